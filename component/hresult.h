@@ -1,0 +1,34 @@
+#pragma once
+// Early-return helpers for HRESULTs, and the one place where exceptions end at a COM boundary.
+#include <winerror.h>
+
+#include <new>
+
+#define RETURN_IF_FAILED(expr)            \
+  do {                                    \
+    const HRESULT hr_returned_ = (expr);  \
+    if (FAILED(hr_returned_)) return hr_returned_; \
+  } while (0)
+
+#define RETURN_HR_IF(hr, cond)    \
+  do {                            \
+    if (cond) return (hr);        \
+  } while (0)
+
+namespace kelvra {
+
+// Runs body (a callable returning HRESULT) and turns an allocation failure into E_OUTOFMEMORY.
+// Every exported function and vtable method that can allocate goes through here, so no
+// exception crosses into the caller.
+template <class Body>
+HRESULT com_boundary(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+}  // namespace kelvra

@@ -1,0 +1,33 @@
+#pragma once
+// A constant, sparse, three-level lookup from a 16-bit key to an entry.
+//
+// Level 1 has 256 slots indexed by the key's high byte, each empty or pointing at a level-2
+// array; a level-2 array has 8 slots indexed by bits 7-5 of the key, each empty or pointing at a
+// leaf; a leaf holds 32 entries indexed by bits 4-0. An empty slot, or an entry of 0, means
+// "nothing". Leaves may be shared between tables. The decoding tables hold UTF-16 code units,
+// the weight tables signed weights.
+#include <array>
+#include <cstdint>
+
+namespace kelvra {
+
+template <class Entry>
+struct decode_table {
+  using entry_type = Entry;
+  using leaf = std::array<Entry, 32>;
+  using level2 = std::array<const leaf*, 8>;
+
+  std::array<const level2*, 256> level1;
+
+  // The entry for key, or 0 when the key is above 0xFFFF or the table has none.
+  constexpr Entry lookup(std::uint32_t key) const noexcept {
+    if (key > 0xFFFF) return 0;
+    const level2* middle = level1[key >> 8];
+    if (middle == nullptr) return 0;
+    const leaf* bottom = (*middle)[(key >> 5) & 7];
+    if (bottom == nullptr) return 0;
+    return (*bottom)[key & 31];
+  }
+};
+
+}  // namespace kelvra

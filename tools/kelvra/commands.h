@@ -1,0 +1,17 @@
+#pragma once
+// The subcommands of kelvra. Each gets the arguments after its own name and returns the exit
+// status: 0 success, 1 a file could not be handled, 2 a usage error.
+#include <string>
+#include <vector>
+
+namespace kelvra::cli {
+
+using arguments = std::vector<std::string>;
+
+// Prints the usage on standard output (for --help); returns 0.
+int print_help();
+
+// Exit status for a usage error, after the usage has been printed on standard error.
+int usage_error();
+
+}  // namespace kelvra::cli

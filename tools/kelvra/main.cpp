@@ -1,0 +1,49 @@
+// kelvra: detect, decode and index 2ch thread logs from the command line.
+#include <cstdio>
+#include <string_view>
+
+#include "commands.h"
+
+namespace kelvra::cli {
+
+namespace {
+
+constexpr const char usage_text[] =
+    "usage: kelvra COMMAND [OPTIONS] [FILE...]\n"
+    "\n"
+    "commands:\n"
+    "  --help                    print this text\n";
+
+struct command {
+  std::string_view name;
+  int (*run)(const arguments&);
+};
+
+constexpr command commands[] = {
+    {"", nullptr},
+};
+
+}  // namespace
+
+int print_help() {
+  std::fputs(usage_text, stdout);
+  return 0;
+}
+
+int usage_error() {
+  std::fputs(usage_text, stderr);
+  return 2;
+}
+
+}  // namespace kelvra::cli
+
+int main(int argc, char** argv) {
+  using namespace kelvra::cli;
+  if (argc < 2) return usage_error();
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h") return print_help();
+  for (const command& c : commands) {
+    if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+  }
+  return usage_error();
+}
