@@ -4,6 +4,10 @@
 #include <objidl.h>
 #include <windows.h>
 
+#include <atomic>
+
+#include "com_ptr.h"
+
 namespace kelvra {
 
 class registry_replacements;  // the registry-script interpreter's table of replacements
@@ -34,6 +38,23 @@ class CGoogleDesktopComponentKelvraModule {
 
   // False when a lock of the module state could not be initialised.
   bool initialised() const noexcept;
+
+ private:
+  struct termination_node {
+    termination_callback callback;
+    void* data;
+    termination_node* next;
+  };
+
+  // Runs the callbacks front to back, each once, and frees the nodes; the list ends empty.
+  void RunTerminationList() noexcept;
+
+  // sizeof(*this) once static_data_lock is initialised; 0 before that and after destruction.
+  UINT record_size_ = 0;
+  std::atomic<LONG> lock_count_{0};
+  termination_node* termination_list_ = nullptr;  // changed only under static_data_lock_
+  CRITICAL_SECTION static_data_lock_{};
+  com_ptr<IGlobalInterfaceTable> global_interface_table_;  // created on first request
 };
 
 // The process's module: set by the module object's constructor, null before and after it lives.

@@ -14,4 +14,11 @@ int print_help();
 // Exit status for a usage error, after the usage has been printed on standard error.
 int usage_error();
 
+// kelvra detect [--limit N] FILE...: one line "KIND<TAB>FILE" per file.
+int run_detect(const arguments& args);
+
+// kelvra decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE|-]: the decoded text on
+// standard output, UTF-8 (the default) or UTF-16 little-endian.
+int run_decode(const arguments& args);
+
 }  // namespace kelvra::cli

@@ -12,6 +12,11 @@ constexpr const char usage_text[] =
     "usage: kelvra COMMAND [OPTIONS] [FILE...]\n"
     "\n"
     "commands:\n"
+    "  detect [--limit N] FILE...  print the encoding of each file, judged by its first N bytes\n"
+    "                            (default 8192), as KIND<TAB>FILE; - is standard input\n"
+    "  decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE]\n"
+    "                            write the text of FILE (default: standard input) decoded\n"
+    "                            from Shift_JIS or EUC-JP, or detected, as UTF-8 or UTF-16LE\n"
     "  --help                    print this text\n";
 
 struct command {
@@ -20,7 +25,8 @@ struct command {
 };
 
 constexpr command commands[] = {
-    {"", nullptr},
+    {"detect", run_detect},
+    {"decode", run_decode},
 };
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The frame both decoding engines share: the bytes not yet decoded, the text decoded so far,
+// and the operations translate (per engine), finish and reset (shared).
+//
+// As a stream: append bytes to pending_input and call translate whenever input arrives; call
+// finish once at the end; output_text then holds the whole text.
+#include <cstddef>
+
+#include "bbl_smart_base.h"
+#include "replacement_text.h"
+
+namespace kelvra {
+
+template <class Input, class Output>
+class bbl_translate_engine : public bbl_smart_base {
+ public:
+  // Bytes handed to the engine and not yet decoded.
+  Input pending_input;
+  // All text decoded so far; translate and finish only append to it.
+  Output output_text;
+
+  ~bbl_translate_engine() override = default;
+
+  // Decodes every complete sequence at the front of pending_input onto output_text and leaves
+  // in pending_input only an incomplete sequence at its end, if there is one.
+  virtual void translate() = 0;
+
+  // What is still pending can never be completed: one replacement_text per byte.
+  virtual void finish() {
+    for (std::size_t k = pending_input.size(); k != 0; --k) output_text += replacement_text;
+    pending_input.clear();
+  }
+
+  // Back to the state after construction.
+  virtual void reset() {
+    pending_input.clear();
+    output_text.clear();
+  }
+};
+
+}  // namespace kelvra

@@ -1,0 +1,136 @@
+#pragma once
+// Decoding in bounded chunks: units are gathered in a fixed buffer local to one translate call
+// and appended to the output 1,000 at a time, so the output grows by one append per chunk.
+// The engines supply only the decoding of one sequence of their encoding.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "decode_table.h"
+#include "replacement_text.h"
+#include "text.h"
+
+namespace kelvra {
+
+struct chunk_buffer {
+  static constexpr std::size_t capacity = 1024;
+  // A chunk is appended once it holds this many units; the 24 units of room above it take one
+  // emission of up to 24 units.
+  static constexpr std::size_t flush_threshold = 1000;
+
+  std::array<char16_t, capacity> units;
+};
+
+// Writes replacement_text at out; returns the position after it.
+inline char16_t* put_replacement(char16_t* out) noexcept {
+  for (const char16_t unit : replacement_text) *out++ = unit;
+  return out;
+}
+
+// Writes the 8 bytes at p as 8 units at out and returns how many of them, from the first on,
+// are ASCII (0x00-0x7F): those units are the decoded text, the others are overwritten later.
+inline std::size_t widen_leading_ascii(const std::uint8_t* p, char16_t* out) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+  for (int k = 0; k < 8; ++k) out[k] = p[k];
+#endif
+  const std::uint64_t high_bits = word & 0x8080808080808080u;
+  if (high_bits == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
+  }
+}
+
+// The entry of table for the pair (first, second), found as decode_table::lookup finds it for
+// the key first * 256 + second, without composing the key.
+inline std::uint32_t pair_entry(const decode_table<std::uint32_t>& table, std::uint8_t first,
+                                std::uint8_t second) noexcept {
+  const decode_table<std::uint32_t>::level2* middle = table.level1[first];
+  if (middle == nullptr) return 0;
+  const decode_table<std::uint32_t>::leaf* bottom = (*middle)[second >> 5];
+  if (bottom == nullptr) return 0;
+  return (*bottom)[second & 31];
+}
+
+// Decodes input from its front, appending to output, until the input is used up or a sequence
+// is not complete before its end; returns the number of bytes consumed.
+//
+// Two kinds of sequence are handled here: bytes 0x00-0x7F, which decode to the unit of the same
+// value in both encodings (up to eight at a time), and pairs for which Sequence::pair_table has
+// an entry (a lead byte and a trail byte). Every other sequence goes to
+// Sequence::decode<near_end>(p, end, out), called with p < end: it decodes the sequence at p,
+// writes its units at out and advances both, or returns false, changing nothing, when the
+// sequence is not complete before end. With near_end false at least 8 bytes follow p, so it
+// need not check for the end.
+template <class Sequence>
+std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
+  constexpr std::ptrdiff_t lookahead = 8;
+  constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
+  static_assert(longest <= lookahead);
+  const decode_table<std::uint32_t>& pairs = Sequence::pair_table;
+
+  const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
+  const std::uint8_t* p = begin;
+  const std::uint8_t* const end = begin + input.size();
+  // Every sequence gives one unit for at least one byte: room for all of them at once keeps
+  // the output from being copied as it grows.
+  if (output.capacity() - output.size() < input.size()) {
+    output.reserve(std::max(output.size() + input.size(), 2 * output.capacity()));
+  }
+  chunk_buffer chunk;
+  bool incomplete = false;
+  while (p < end && !incomplete) {
+    char16_t* out = chunk.units.data();
+    char16_t* const full = out + chunk_buffer::flush_threshold;
+    // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
+    // one unit, so below limit every step may read 8 bytes at p; and 8 units may be written at
+    // out without passing the end of the buffer.
+    for (;;) {
+      const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
+      if (far_steps <= 0 || out >= full) break;
+      char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
+      while (out < limit) {
+        const std::uint8_t b = p[0];
+        if (b < 0x80) {
+          const std::size_t ascii = std::min<std::size_t>(widen_leading_ascii(p, out), full - out);
+          p += ascii;
+          out += ascii;
+        } else if (std::uint32_t unit = pair_entry(pairs, b, p[1]); unit != 0) {
+          // Pairs the table maps: the common case of Japanese text, which comes in runs.
+          do {
+            *out++ = static_cast<char16_t>(unit);
+            p += 2;
+          } while (out < limit && p[0] >= 0x80 && (unit = pair_entry(pairs, p[0], p[1])) != 0);
+        } else {
+          Sequence::template decode<false>(p, end, out);
+        }
+      }
+    }
+    // The last bytes of the input, one sequence at a time.
+    while (out < full && p < end) {
+      if (*p < 0x80) {
+        *out++ = *p++;
+      } else if (!Sequence::template decode<true>(p, end, out)) {
+        incomplete = true;
+        break;
+      }
+    }
+    output.append(chunk.units.data(), out - chunk.units.data());
+  }
+  return static_cast<std::size_t>(p - begin);
+}
+
+}  // namespace kelvra

@@ -1,0 +1,56 @@
+#include "thread_log.h"
+
+#include "decode_euc_jp.h"
+#include "decode_sjis_cp932.h"
+#include "detect_encoding.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr char16_t line_feed = u'\n';
+constexpr utf16_view title_separator = u"<>";
+
+// The length of text before its first U+0000, or the whole length.
+std::size_t length_before_nul(utf16_view text) noexcept {
+  const std::size_t nul = text.find(u'\0');
+  return nul == utf16_view::npos ? text.size() : nul;
+}
+
+}  // namespace
+
+thread_log read_thread_log(byte_view bytes) {
+  thread_log log;
+  log.kind = detect_encoding(bytes, default_sample_limit);
+  switch (log.kind) {
+    case encoding_kind::shift_jis:
+      log.text = decode_sjis_cp932(bytes);
+      break;
+    case encoding_kind::euc_jp:
+      log.text = decode_euc_jp(bytes);
+      break;
+    default:
+      log.refusal = thread_log_refusal::not_japanese;
+      return log;
+  }
+  const utf16_view text = log.text;
+  log.content_length = length_before_nul(text);
+
+  // The LF and "<>" searches see the whole text: a U+0000 ends the content, not the line.
+  const std::size_t line_end = text.find(line_feed);
+  if (line_end == utf16_view::npos) {
+    log.refusal = thread_log_refusal::no_line_feed;
+    return log;
+  }
+  const utf16_view first_line = text.substr(0, line_end);
+  const std::size_t separator = first_line.rfind(title_separator);
+  if (separator == utf16_view::npos) {
+    log.refusal = thread_log_refusal::no_title_separator;
+    return log;
+  }
+  log.title_offset = separator + title_separator.size();
+  log.title_length = length_before_nul(first_line.substr(log.title_offset));
+  return log;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,18 @@
+#include "entry_points.h"
+
+#include "com_module.h"
+#include "module.h"
+
+namespace kelvra {
+
+HRESULT GetProcessClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept {
+  com_module* com = current_com_module();
+  return com != nullptr ? com->GetClassObject(clsid, iid, out) : E_UNEXPECTED;
+}
+
+HRESULT ProcessCanUnloadNow() noexcept {
+  CGoogleDesktopComponentKelvraModule* module = current_module();
+  return module == nullptr || module->GetLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+}  // namespace kelvra

@@ -1,0 +1,36 @@
+// The DLL's process-wide state. Both objects live in this one file so that their order is the
+// order of definition: the COM module with the object map first, then the module object, whose
+// construction runs the object map's start hooks; at unload they go in the reverse order, the
+// module object running its termination callbacks before the COM module releases the cached
+// class object.
+#include "class_object.h"
+#include "com_module.h"
+#include "create_component.h"
+#include "module.h"
+#include "object_map.h"
+#include "sampleLib.h"
+
+namespace kelvra {
+namespace {
+
+// CIndexKelvra needs nothing when the module starts or stops.
+void NoObjectMain(bool) noexcept {}
+
+constinit ObjectMapEntry object_map[] = {
+    {
+        .clsid = &CLSID_IndexKelvra,
+        .create_class_object = &CreateClassObject,
+        .create_instance = &CreateComponent,
+        .cached_class_object = nullptr,
+        .registration_cookie = 0,
+        .description = nullptr,
+        .component_categories = {},
+        .object_main = &NoObjectMain,
+    },
+};
+
+com_module process_com_module{object_map};
+CGoogleDesktopComponentKelvraModule process_module;
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,157 @@
+#include "class_object.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "com_ptr.h"
+#include "counting_unknown.h"
+#include "module.h"
+
+namespace kelvra {
+namespace {
+
+using testing::counting_unknown;
+
+// An instance creator that records its arguments and answers with a fixed result.
+struct creator_call {
+  int calls = 0;
+  IUnknown* outer = nullptr;
+  IID iid{};
+  HRESULT answer = S_OK;
+};
+creator_call last_creation;
+
+HRESULT RecordingCreate(IUnknown* outer, REFIID iid, void** out) noexcept {
+  ++last_creation.calls;
+  last_creation.outer = outer;
+  last_creation.iid = iid;
+  *out = nullptr;
+  return last_creation.answer;
+}
+
+class ClassObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    last_creation = {};
+    ASSERT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
+  }
+
+  CGoogleDesktopComponentKelvraModule module;
+  com_ptr<IUnknown> cached;  // the object map's own reference
+};
+
+TEST_F(ClassObjectTest, CachedReferenceHoldsNoLock) {
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+TEST_F(ClassObjectTest, OtherReferencesTogetherHoldOneLock) {
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  ASSERT_TRUE(factory);
+  EXPECT_EQ(module.GetLockCount(), 1);
+  {
+    com_ptr<IClassFactory> more[3] = {factory, factory, factory};
+    EXPECT_EQ(module.GetLockCount(), 1);
+  }
+  EXPECT_EQ(module.GetLockCount(), 1);
+  factory.reset();
+  EXPECT_EQ(module.GetLockCount(), 0);
+  // The last reference destroys the object without giving back a lock it does not hold.
+  EXPECT_EQ(cached.detach()->Release(), 0u);
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+TEST_F(ClassObjectTest, ReferencesFromManyThreadsLeaveNoLock) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([this] {
+      for (int i = 0; i < 20000; ++i) {
+        cached->AddRef();
+        cached->Release();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+TEST_F(ClassObjectTest, AnswersIUnknownAndIClassFactoryOnly) {
+  com_ptr<IUnknown> unknown;
+  EXPECT_EQ(cached->QueryInterface(IID_IUnknown, unknown.put_void()), S_OK);
+  EXPECT_EQ(unknown.get(), cached.get());
+  unknown.reset();
+
+  for (REFIID other : {IID_IDispatch, IID_IMarshal, IID_IPersist}) {
+    void* out = &out;
+    EXPECT_EQ(cached->QueryInterface(other, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(cached->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+TEST_F(ClassObjectTest, CreateInstanceRefusesOrPassesOnToTheInstanceCreator) {
+  counting_unknown outer;
+  struct creation {
+    IUnknown* outer;
+    const IID* iid;
+    HRESULT creator_answer;
+    HRESULT expected;
+    bool reaches_creator;
+  };
+  for (const creation& c : {
+           creation{nullptr, &IID_IUnknown, S_OK, S_OK, true},
+           creation{nullptr, &IID_IDispatch, S_OK, S_OK, true},
+           creation{&outer, &IID_IUnknown, S_OK, S_OK, true},
+           creation{nullptr, &IID_IDispatch, E_NOINTERFACE, E_NOINTERFACE, true},
+           creation{&outer, &IID_IUnknown, E_OUTOFMEMORY, E_OUTOFMEMORY, true},
+           creation{&outer, &IID_IDispatch, S_OK, CLASS_E_NOAGGREGATION, false},
+           creation{&outer, &IID_IClassFactory, S_OK, CLASS_E_NOAGGREGATION, false},
+       }) {
+    last_creation = {};
+    last_creation.answer = c.creator_answer;
+    com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+    void* out = &out;
+    EXPECT_EQ(factory->CreateInstance(c.outer, *c.iid, &out), c.expected);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(last_creation.calls, c.reaches_creator ? 1 : 0);
+    if (c.reaches_creator) {
+      EXPECT_EQ(last_creation.outer, c.outer);
+      EXPECT_TRUE(IsEqualIID(last_creation.iid, *c.iid));
+    }
+  }
+  EXPECT_EQ(outer.references, 0u);
+}
+
+TEST_F(ClassObjectTest, CreateInstanceRefusesANullOutReference) {
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(last_creation.calls, 0);
+}
+
+TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  ASSERT_EQ(module.GetLockCount(), 1);  // the reference held by factory
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 3);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 2);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory.reset();
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
+  CGoogleDesktopComponentKelvraModule module;
+  void* out = &out;
+  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
+}  // namespace
+}  // namespace kelvra

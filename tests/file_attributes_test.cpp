@@ -1,0 +1,68 @@
+// The file facts HandleFile sends: the whole 64-bit size, and the creation time (not the
+// last-write time) as an OLE Automation date in UTC.
+#include "file_attributes.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_directory.h"
+
+namespace kelvra {
+namespace {
+
+FILETIME file_time_of(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
+                      WORD milliseconds = 0) {
+  const SYSTEMTIME time{year, month, 0, day, hour, minute, second, milliseconds};
+  FILETIME result{};
+  EXPECT_TRUE(SystemTimeToFileTime(&time, &result));
+  return result;
+}
+
+TEST(file_attributes, take_the_creation_time_and_the_whole_size) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  data.ftCreationTime = file_time_of(2007, 3, 15, 6, 0, 0);
+  data.ftLastWriteTime = file_time_of(2010, 1, 2, 3, 4, 5);
+  data.ftLastAccessTime = file_time_of(2011, 1, 2, 3, 4, 5);
+  data.nFileSizeHigh = 1;
+  data.nFileSizeLow = 5;
+  const file_attributes attributes = attributes_of(data);
+  EXPECT_DOUBLE_EQ(attributes.created, 39156.25);
+  EXPECT_EQ(attributes.size, 0x1'0000'0005ull);
+}
+
+TEST(file_attributes, convert_file_times_to_ole_dates) {
+  const struct {
+    FILETIME time;
+    double date;
+  } cases[] = {
+      {file_time_of(1899, 12, 30, 0, 0, 0), 0.0},  // the OLE epoch
+      {file_time_of(1970, 1, 1, 0, 0, 0), 25569.0},
+      {file_time_of(2000, 1, 1, 12, 0, 0), 36526.5},
+      {file_time_of(2007, 3, 15, 6, 0, 0), 39156.25},
+      {file_time_of(2007, 3, 15, 18, 0, 0), 39156.75},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ole_date_of(c.time), c.date) << c.date;
+}
+
+TEST(file_attributes, turn_last_errors_into_failures) {
+  EXPECT_EQ(hresult_from_last_error(ERROR_FILE_NOT_FOUND), static_cast<HRESULT>(0x80070002));
+  EXPECT_EQ(hresult_from_last_error(ERROR_PATH_NOT_FOUND), static_cast<HRESULT>(0x80070003));
+  EXPECT_EQ(hresult_from_last_error(ERROR_ACCESS_DENIED), static_cast<HRESULT>(0x80070005));
+  // A code that is already an HRESULT stays as it is.
+  EXPECT_EQ(hresult_from_last_error(0x8007000E), E_OUTOFMEMORY);
+  // A failure that left no reason is still a failure.
+  EXPECT_EQ(hresult_from_last_error(ERROR_SUCCESS), E_FAIL);
+}
+
+TEST(file_attributes, are_queried_by_path) {
+  testing_support::temp_directory files;
+  const std::wstring path = files.write(L"three.dat", "abc");
+  file_attributes attributes;
+  EXPECT_EQ(query_file_attributes(path.c_str(), attributes), S_OK);
+  EXPECT_EQ(attributes.size, 3u);
+  EXPECT_GT(attributes.created, 39156.0);
+  const std::wstring missing = files.path() + L"\\missing.dat";
+  EXPECT_EQ(query_file_attributes(missing.c_str(), attributes), static_cast<HRESULT>(0x80070002));
+}
+
+}  // namespace
+}  // namespace kelvra

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The contract of "kelvra detect": one "KIND<TAB>FILE" line per file, errors on standard error,
+# exit status 0, 1 (a file could not be read) or 2 (usage).
+#   tests/kelvra_detect_test.sh PATH_TO_KELVRA
+set -u
+kelvra=${1:?usage: kelvra_detect_test.sh PATH_TO_KELVRA}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN -- ARGS...: runs kelvra with ARGS.
+expect() {
+  local status=$1 out=$2 err=$3; shift 4
+  "$kelvra" "$@" >"$dir/out" 2>"$dir/err" <"${stdin:-/dev/null}"
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "kelvra $* exited $got, expected $status"
+  [ "$(cat "$dir/out")" = "$out" ] || fail "kelvra $*: stdout was [$(cat "$dir/out")], expected [$out]"
+  if [ -z "$err" ]; then
+    [ ! -s "$dir/err" ] || fail "kelvra $*: unexpected stderr [$(cat "$dir/err")]"
+  else
+    grep -qE -- "$err" "$dir/err" || fail "kelvra $*: stderr [$(cat "$dir/err")] does not match [$err]"
+  fi
+}
+
+printf 'hello world\r\n' > "$dir/ascii.txt"
+printf '\x82\xa0' > "$dir/sjis.txt"
+printf '\xa4\xa2' > "$dir/euc.txt"
+printf '\xe3\x81\x82' > "$dir/utf8.txt"
+: > "$dir/empty.txt"
+{ head -c 8190 /dev/zero | tr '\0' a; printf '\x93\xfa\x96\x7b'; } > "$dir/late.txt"
+tab=$'\t'
+
+expect 0 "shift_jis${tab}$dir/sjis.txt" "" -- detect "$dir/sjis.txt"
+expect 0 "ascii${tab}$dir/ascii.txt
+shift_jis${tab}$dir/sjis.txt
+euc_jp${tab}$dir/euc.txt
+utf_8${tab}$dir/utf8.txt
+none${tab}$dir/empty.txt" "" -- detect "$dir/ascii.txt" "$dir/sjis.txt" "$dir/euc.txt" "$dir/utf8.txt" "$dir/empty.txt"
+
+# The sample limit: the late Shift_JIS text lies beyond the first 8190 bytes.
+expect 0 "shift_jis${tab}$dir/late.txt" "" -- detect "$dir/late.txt"
+expect 0 "ascii${tab}$dir/late.txt" "" -- detect --limit 8190 "$dir/late.txt"
+expect 0 "none${tab}$dir/sjis.txt" "" -- detect --limit 0 "$dir/sjis.txt"
+expect 0 "shift_jis${tab}$dir/late.txt" "" -- detect "$dir/late.txt" --limit 4294967295
+
+# Standard input, named "-".
+stdin="$dir/euc.txt" expect 0 "euc_jp${tab}-" "" -- detect -
+stdin="$dir/sjis.txt" expect 0 "ascii${tab}$dir/ascii.txt
+shift_jis${tab}-" "" -- detect "$dir/ascii.txt" -
+
+# A file that cannot be read: reported, the others still done, status 1.
+expect 1 "shift_jis${tab}$dir/sjis.txt
+euc_jp${tab}$dir/euc.txt" "^kelvra: $dir/missing.txt: .+" -- detect "$dir/sjis.txt" "$dir/missing.txt" "$dir/euc.txt"
+expect 1 "" "^kelvra: $dir: .+" -- detect "$dir"
+
+# Usage errors: the usage on standard error, status 2, no output.
+for args in "detect" "detect --limit" "detect --limit x $dir/sjis.txt" "detect --limit -1 $dir/sjis.txt" \
+            "detect --limit 4294967296 $dir/sjis.txt" "detect --limit 12k $dir/sjis.txt" \
+            "detect --frobnicate $dir/sjis.txt" "detect --limit 5"; do
+  # shellcheck disable=SC2086
+  expect 2 "" "^usage: kelvra" -- $args
+done
+
+# --help: the usage on standard output, status 0.
+"$kelvra" detect --help >"$dir/out" 2>"$dir/err"; status=$?
+[ "$status" -eq 0 ] && grep -q "detect \[--limit N\] FILE" "$dir/out" && [ ! -s "$dir/err" ] || fail "detect --help"
+"$kelvra" --help >"$dir/out" 2>"$dir/err"; status=$?
+[ "$status" -eq 0 ] && grep -q "detect \[--limit N\] FILE" "$dir/out" || fail "kelvra --help"
+
+# "--" ends the options: a file named like an option.
+printf '\xa4\xa2' > "$dir/--limit"
+(cd "$dir" && "$kelvra" detect -- --limit > out 2>err); status=$?
+[ "$status" -eq 0 ] && [ "$(cat "$dir/out")" = "euc_jp${tab}--limit" ] || fail "detect -- --limit"
+
+if [ "$failures" -gt 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
+echo "all kelvra detect checks passed"

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Writes the decoding tables of the encoding core as constant C++ data.
+
+    tools/gen_decode_tables.py [ROOT]
+
+ROOT is the checkout (default: the parent of this script's folder). Writes
+  encoding/halfwidth_katakana_leaves.cpp  the two leaves of U+FF61-U+FF9F both tables share
+  encoding/cp932_decode_table.cpp         Shift_JIS, code page 932 (Python's "cp932" codec)
+  encoding/eucjp_decode_table.cpp         EUC-JP two-byte codes, from the cp932 table by row/cell
+  encoding/jisx0212_decode_table.cpp      JIS X 0212 after SS3 (Python's "euc_jp" codec, 0x8F xx yy)
+  tests/data/cp932_mapping.txt            the flat code -> unit lists the tests check the tables
+  tests/data/jisx0212_mapping.txt         against, written from the codecs, not from the tables
+
+Every table is a three-level lookup on a 16-bit key: 8 bits (level 1), 3 bits (level 2), 5 bits
+(a leaf of 32 entries). Entries are 32-bit unsigned, one UTF-16 unit, 0 for "no mapping".
+The script asserts the counts it prints; a Python whose codecs differ stops it.
+"""
+
+import os
+import sys
+
+ROW_CELLS = range(1, 95)  # JIS rows and cells 1-94
+
+SJIS_LEADS = set(range(0x81, 0xA0)) | set(range(0xE0, 0xFD))
+SJIS_TRAILS = [t for t in range(0x40, 0xFD) if t != 0x7F]
+CP932_USER_DEFINED = range(0xF040, 0xF9FD)
+
+# EUC-JP codes whose code page 932 counterpart repeats a character that already has a
+# JIS X 0208 code, with the unit that counterpart gives: left without an entry.
+EUC_DUPLICATES = {
+    0xADF0: 0x2252, 0xADF1: 0x2261, 0xADF2: 0x222B, 0xADF5: 0x221A, 0xADF6: 0x22A5,
+    0xADF7: 0x2220, 0xADFA: 0x2235, 0xADFB: 0x2229, 0xADFC: 0x222A, 0xFCFB: 0xFFE2,
+}
+
+
+def decode_one(data, codec):
+    """The single BMP unit codec gives for data, or None."""
+    try:
+        text = data.decode(codec)
+    except UnicodeDecodeError:
+        return None
+    if len(text) != 1 or ord(text) > 0xFFFF:
+        return None
+    return ord(text)
+
+
+def cp932_mapping():
+    table = {b: 0xFF61 + b - 0xA1 for b in range(0xA1, 0xE0)}
+    for b in range(0xA1, 0xE0):
+        assert decode_one(bytes([b]), "cp932") == table[b]
+    for lead in sorted(SJIS_LEADS):
+        for trail in SJIS_TRAILS:
+            key = lead << 8 | trail
+            unit = decode_one(bytes([lead, trail]), "cp932")
+            if unit is None:
+                continue
+            if key in CP932_USER_DEFINED:
+                assert 0xE000 <= unit <= 0xE757, hex(key)
+                continue
+            table[key] = unit
+    return table
+
+
+def sjis_code_of(row, cell):
+    lead = (row - 1) // 2 + (0x81 if row <= 62 else 0xC1)
+    if row % 2 == 1:
+        trail = cell + (0x3F if cell <= 63 else 0x40)
+    else:
+        trail = cell + 0x9E
+    return lead << 8 | trail
+
+
+def eucjp_mapping(cp932):
+    table = {0x8E00 | b: cp932[b] for b in range(0xA1, 0xE0)}
+    for row in ROW_CELLS:
+        for cell in ROW_CELLS:
+            unit = cp932.get(sjis_code_of(row, cell))
+            if unit is not None:
+                table[(row + 0xA0) << 8 | (cell + 0xA0)] = unit
+    for key, unit in EUC_DUPLICATES.items():
+        assert table.pop(key) == unit, hex(key)
+    return table
+
+
+def jisx0212_mapping():
+    table = {}
+    for second in range(0xA1, 0xFF):
+        for third in range(0xA1, 0xFF):
+            unit = decode_one(bytes([0x8F, second, third]), "euc_jp")
+            if unit is not None:
+                table[second << 8 | third] = unit
+    return table
+
+
+def count_in(table, low, high, key_filter=lambda key: True):
+    return sum(1 for key in table if low <= key <= high and key_filter(key))
+
+
+def check_cp932(table):
+    leads = lambda *ranges: (lambda key: any(lo <= key >> 8 <= hi for lo, hi in ranges))
+    assert count_in(table, 0x00, 0xFF) == 63
+    assert count_in(table, 0x8140, 0xEAFF, leads((0x81, 0x84), (0x88, 0x9F), (0xE0, 0xEA))) == 6879
+    assert count_in(table, 0x8740, 0x87FF) == 83
+    assert count_in(table, 0xED40, 0xEEFC) == 374
+    assert count_in(table, 0xFA40, 0xFC4B) == 388
+    assert len(table) == 7787
+    assert not any(key >> 8 in (0x85, 0x86, 0xEB, 0xEC, 0xEF) for key in table)
+    assert not any(0xF040 <= key <= 0xF9FC or key >= 0xFC4C for key in table)
+    for key, unit in {0x815F: 0xFF3C, 0x8160: 0xFF5E, 0x8161: 0x2225, 0x817C: 0xFF0D,
+                      0x8191: 0xFFE0, 0x8192: 0xFFE1, 0x81CA: 0xFFE2, 0xEEF9: 0xFFE2,
+                      0xFA54: 0xFFE2, 0x81E6: 0x2235, 0x879A: 0x2235, 0xFA5B: 0x2235,
+                      0x8754: 0x2160, 0xFA4A: 0x2160, 0x82A0: 0x3042, 0xFC4B: 0x9ED1}.items():
+        assert table[key] == unit, hex(key)
+
+
+def check_eucjp(table):
+    assert count_in(table, 0x8EA1, 0x8EDF) == 63
+    rows_0208 = lambda key: 0xA1 <= key >> 8 <= 0xA8 or 0xB0 <= key >> 8 <= 0xF4
+    assert count_in(table, 0xA1A1, 0xF4FE, rows_0208) == 6879
+    assert count_in(table, 0xADA1, 0xADFC) == 74
+    assert count_in(table, 0xF9A1, 0xFCFE) == 373
+    assert len(table) == 7389
+    assert len(set(table.values())) == len(table), "a unit decodes from two EUC-JP codes"
+    for key, unit in {0xA1C0: 0xFF3C, 0xA1C1: 0xFF5E, 0xA1C2: 0x2225, 0xA1DD: 0xFF0D,
+                      0xA1F1: 0xFFE0, 0xA1F2: 0xFFE1, 0xA2CC: 0xFFE2, 0xADA1: 0x2460,
+                      0xF9A1: 0x7E8A, 0xFCFE: 0xFF02, 0xA4A2: 0x3042}.items():
+        assert table[key] == unit, hex(key)
+
+
+def check_jisx0212(table):
+    seconds = {0xA2, 0xA6, 0xA7, 0xA9, 0xAA, 0xAB} | set(range(0xB0, 0xEE))
+    assert {key >> 8 for key in table} == seconds
+    assert len(table) == 6067
+    for key, unit in {0xA2AF: 0x02D8, 0xA2B7: 0x007E, 0xA2F1: 0x2116, 0xB0A1: 0x4E02,
+                      0xEDE3: 0x9FA5}.items():
+        assert table[key] == unit, hex(key)
+
+
+class Layout:
+    """A table split 8 / 3 / 5 bits: level-2 arrays by high byte, leaves by (high byte, slot)."""
+
+    def __init__(self, table):
+        self.leaves = {}
+        for key, unit in table.items():
+            assert 0 < unit <= 0xFFFF
+            leaf = self.leaves.setdefault((key >> 8, (key >> 5) & 7), [0] * 32)
+            leaf[key & 31] = unit
+        self.highs = sorted({high for high, _ in self.leaves})
+
+    def sizes(self, pointer_size):
+        return len(self.leaves) * 32 * 4 + len(self.highs) * 8 * pointer_size + 256 * pointer_size
+
+
+def hex_units(values):
+    return ", ".join("0x%04X" % v if v else "0" for v in values)
+
+
+def leaf_lines(leaf):
+    return ["    %s," % hex_units(leaf[i:i + 8]) for i in range(0, 32, 8)]
+
+
+def header_comment(generator_source, counts, layout, shared_note):
+    lines = ["// Generated by tools/gen_decode_tables.py from " + generator_source[0]]
+    lines += ["// " + line for line in generator_source[1:]]
+    lines.append("// Entries: " + counts)
+    lines.append("// Stage split: 8 / 3 / 5 bits of the key; %d level-2 arrays, %d leaves of 32 entries%s"
+                 % (len(layout.highs), len(layout.leaves), "," if shared_note else "."))
+    if shared_note:
+        lines.append("// " + shared_note + ".")
+    lines.append("// Size: {:,} bytes with 4-byte pointers, {:,} bytes with 8-byte pointers.".format(
+        layout.sizes(4), layout.sizes(8)))
+    lines.append("// generated: do not edit")
+    return lines
+
+
+def table_source(name, header, comment, layout, shared_leaves):
+    """C++ for one table; shared_leaves maps (high, slot) to the expression of a shared leaf."""
+    out = comment + ["#include \"%s\"" % header]
+    if shared_leaves:
+        out.append("#include \"halfwidth_katakana_leaves.h\"")
+    out += ["", "namespace kelvra {", "", "namespace {", "",
+            "using table = decode_table<std::uint32_t>;", ""]
+    leaf_names = {}
+    for (high, slot), leaf in sorted(layout.leaves.items()):
+        if (high, slot) in shared_leaves:
+            leaf_names[high, slot] = shared_leaves[high, slot]
+            continue
+        first = high << 8 | slot << 5
+        leaf_names[high, slot] = "&leaf_%04X" % first
+        out.append("constexpr table::leaf leaf_%04X = {{  // 0x%04X-0x%04X" % (first, first, first + 31))
+        out += leaf_lines(leaf)
+        out += ["}};", ""]
+    for high in layout.highs:
+        slots = [leaf_names.get((high, slot), "nullptr") for slot in range(8)]
+        out.append("constexpr table::level2 level2_%02X = {{" % high)
+        out.append("    %s," % ", ".join(slots[:4]))
+        out.append("    %s," % ", ".join(slots[4:]))
+        out += ["}};", ""]
+    out += ["}  // namespace", "",
+            "constexpr table %s = {{{" % name]
+    for row in range(0, 256, 8):
+        slots = ["&level2_%02X" % h if h in layout.highs else "nullptr" for h in range(row, row + 8)]
+        out.append("    %s,  // 0x%02X-0x%02X" % (", ".join(slots), row, row + 7))
+    out += ["}}};", "", "}  // namespace kelvra", ""]
+    return "\n".join(out)
+
+
+def katakana_source(leaves):
+    out = [
+        "// Generated by tools/gen_decode_tables.py from Python's \"cp932\" codec (JIS X 0201",
+        "// half-width katakana, U+FF61-U+FF9F).",
+        "// Entries: 63, in 2 leaves of 32 for the low bytes 0xA0-0xBF and 0xC0-0xDF; shared by",
+        "// cp932_decode_table (single bytes) and eucjp_decode_table (the SS2 row 0x8E).",
+        "// Size: 256 bytes.",
+        "// generated: do not edit",
+        "#include \"halfwidth_katakana_leaves.h\"",
+        "",
+        "namespace kelvra {",
+        "",
+        "constexpr decode_table<std::uint32_t>::leaf halfwidth_katakana_leaves[2] = {",
+    ]
+    for leaf in leaves:
+        out.append("    {{")
+        out += ["    " + line for line in leaf_lines(leaf)]
+        out.append("    }},")
+    out += ["};", "", "}  // namespace kelvra", ""]
+    return "\n".join(out)
+
+
+def mapping_text(title, table):
+    lines = ["# " + title, "# code unit (hexadecimal), one mapping a line; written by tools/gen_decode_tables.py"]
+    lines += ["%04X %04X" % (key, table[key]) for key in sorted(table)]
+    return "\n".join(lines) + "\n"
+
+
+def write(root, path, text):
+    with open(os.path.join(root, path), "w", encoding="ascii", newline="\n") as f:
+        f.write(text)
+    print("wrote", path)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    cp932 = cp932_mapping()
+    eucjp = eucjp_mapping(cp932)
+    jisx0212 = jisx0212_mapping()
+    check_cp932(cp932)
+    check_eucjp(eucjp)
+    check_jisx0212(jisx0212)
+
+    layouts = {"cp932": Layout(cp932), "eucjp": Layout(eucjp), "jisx0212": Layout(jisx0212)}
+    expected_shape = {"cp932": (46, 257), "eucjp": (83, 243), "jisx0212": (68, 200)}
+    for name, layout in layouts.items():
+        shape = (len(layout.highs), len(layout.leaves))
+        assert shape == expected_shape[name], (name, shape)
+
+    # The half-width katakana leaves: single bytes 0xA1-0xDF of cp932 and the SS2 row of EUC-JP
+    # fall in the same two leaf slots and hold the same units.
+    katakana = [layouts["cp932"].leaves[0x00, slot] for slot in (5, 6)]
+    assert katakana == [layouts["eucjp"].leaves[0x8E, slot] for slot in (5, 6)]
+    assert set(layouts["cp932"].leaves) >= {(0, 5), (0, 6)} and layouts["cp932"].highs[0] == 0
+    shared_cp932 = {(0x00, 5): "&halfwidth_katakana_leaves[0]", (0x00, 6): "&halfwidth_katakana_leaves[1]"}
+    shared_eucjp = {(0x8E, 5): "&halfwidth_katakana_leaves[0]", (0x8E, 6): "&halfwidth_katakana_leaves[1]"}
+    shared_note = "two of them the half-width katakana leaves both tables share"
+
+    write(root, "encoding/halfwidth_katakana_leaves.cpp", katakana_source(katakana))
+    write(root, "encoding/cp932_decode_table.cpp", table_source(
+        "cp932_decode_table", "cp932_decode_table.h",
+        header_comment(["Python's \"cp932\" codec (Windows code page 932,",
+                        "Windows-31J), without the user-defined area 0xF040-0xF9FC."],
+                       "{:,} (63 single-byte, {:,} double-byte).".format(len(cp932), len(cp932) - 63),
+                       layouts["cp932"], shared_note),
+        layouts["cp932"], shared_cp932))
+    write(root, "encoding/eucjp_decode_table.cpp", table_source(
+        "eucjp_decode_table", "eucjp_decode_table.h",
+        header_comment(["the code page 932 mapping (Python's \"cp932\" codec)",
+                        "by JIS row and cell: first byte row + 0xA0, second byte cell + 0xA0, without the",
+                        "ten codes that repeat a JIS X 0208 character; SS2 0x8E 0xA1-0xDF half-width katakana."],
+                       "{:,} (63 SS2, {:,} two-byte JIS).".format(len(eucjp), len(eucjp) - 63),
+                       layouts["eucjp"], shared_note),
+        layouts["eucjp"], shared_eucjp))
+    write(root, "encoding/jisx0212_decode_table.cpp", table_source(
+        "jisx0212_decode_table", "jisx0212_decode_table.h",
+        header_comment(["Python's \"euc_jp\" codec, three-byte sequences",
+                        "0x8F xx yy (JIS X 0212, as the Unicode Consortium's JIS0212 table maps it);",
+                        "key xx * 256 + yy."],
+                       "{:,}.".format(len(jisx0212)), layouts["jisx0212"], ""),
+        layouts["jisx0212"], {}))
+    write(root, "tests/data/cp932_mapping.txt",
+          mapping_text("Code page 932 to UTF-16 without the user-defined area", cp932))
+    write(root, "tests/data/jisx0212_mapping.txt",
+          mapping_text("JIS X 0212 (the two bytes after 0x8F in EUC-JP) to UTF-16", jisx0212))
+
+    for name, table in (("cp932", cp932), ("eucjp", eucjp), ("jisx0212", jisx0212)):
+        layout = layouts[name]
+        print("%-9s %5d entries, %2d level-2 arrays, %3d leaves, %6d bytes (4-byte pointers)"
+              % (name, len(table), len(layout.highs), len(layout.leaves), layout.sizes(4)))
+
+
+if __name__ == "__main__":
+    main()
