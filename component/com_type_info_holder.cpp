@@ -40,9 +40,10 @@ HRESULT CComTypeInfoHolder::GetTypeInfo(LCID lcid, ITypeInfo** out) noexcept {
 HRESULT CComTypeInfoHolder::GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid,
                                           DISPID* ids) noexcept {
   RETURN_IF_FAILED(EnsureLoaded(lcid));
-  if (count == 1 && names != nullptr && ids != nullptr && FindCachedName(names[0], ids)) {
-    return S_OK;
-  }
+  // The platform's type information reads the names and writes the DISPIDs without looking, so
+  // a caller's null array would bring the whole process down.
+  RETURN_HR_IF(E_INVALIDARG, names == nullptr || ids == nullptr);
+  if (count == 1 && FindCachedName(names[0], ids)) return S_OK;
   // Several names (a method and its parameters) or a name written otherwise: the type
   // information matches without regard to case.
   return info_.load(std::memory_order_acquire)->GetIDsOfNames(names, count, ids);

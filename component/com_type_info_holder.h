@@ -18,8 +18,9 @@ class CComTypeInfoHolder {
   CComTypeInfoHolder(const CComTypeInfoHolder&) = delete;
   CComTypeInfoHolder& operator=(const CComTypeInfoHolder&) = delete;
 
-  // The IDispatch operations of an object whose interface table is object. The interface
-  // identity and type-information index of IDispatch are not examined, so callers drop them.
+  // The IDispatch operations, shared by every object of the interface; Invoke calls the member
+  // through object, the object's table of the interface. The interface identity and the
+  // type-information index that IDispatch passes are not examined, so they are not taken.
   HRESULT GetTypeInfo(LCID lcid, ITypeInfo** out) noexcept;
   HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) noexcept;
   HRESULT Invoke(IDispatch* object, DISPID id, LCID lcid, WORD flags, DISPPARAMS* params,

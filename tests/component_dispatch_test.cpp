@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "com_ptr.h"
+#include "component_dll_path.h"
 #include "host_event_factory.h"
 #include "log_template.h"
 #include "sampleLib.h"
@@ -29,29 +30,21 @@ constexpr HRESULT file_not_found = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
 void UnregisterTypeLibrary() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, SYS_WIN32); }
 
-// The type library registered from the built .tlb for the lifetime of this object. (Registering
-// the DLL itself would let the loaded library keep the DLL mapped, and each test needs it
-// unloaded at its end.)
+// The type library registered from the DLL, as self-registration registers it, for the
+// lifetime of this object.
 class registered_type_library {
  public:
   registered_type_library() {
-    const std::string file = KELVRA_TYPELIB_PATH;
-    path_.assign(file.begin(), file.end());
-    for (wchar_t& c : path_) {
-      if (c == L'/') c = L'\\';
-    }
+    std::wstring path = testing_support::component_dll_path();
     com_ptr<ITypeLib> library;
-    EXPECT_EQ(LoadTypeLibEx(path_.c_str(), REGKIND_NONE, library.put()), S_OK);
+    EXPECT_EQ(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()), S_OK);
     if (library) {
-      EXPECT_EQ(RegisterTypeLib(library.get(), path_.data(), nullptr), S_OK);
+      EXPECT_EQ(RegisterTypeLib(library.get(), path.data(), nullptr), S_OK);
     }
   }
   registered_type_library(const registered_type_library&) = delete;
   registered_type_library& operator=(const registered_type_library&) = delete;
   ~registered_type_library() { UnregisterTypeLibrary(); }
-
- private:
-  std::wstring path_;
 };
 
 // What Invoke answered, with the exception information it filled in.
@@ -207,10 +200,12 @@ TEST_F(RegisteredDispatchTest, GetTypeInfoHandsOutTheOneCachedInformationForAnyI
 }
 
 struct names_case {
+  const char* name;
   std::vector<const wchar_t*> names;
   HRESULT result;
   std::vector<DISPID> ids;
 };
+void PrintTo(const names_case& c, std::ostream* os) { *os << c.name; }
 
 class GetIDsOfNamesTest : public RegisteredDispatchTest,
                           public ::testing::WithParamInterface<names_case> {};
@@ -229,13 +224,24 @@ TEST_P(GetIDsOfNamesTest, AnswersTheTypeLibrarysDispids) {
 INSTANTIATE_TEST_SUITE_P(
     Names, GetIDsOfNamesTest,
     ::testing::Values(
-        names_case{{L"HandleFile"}, S_OK, {1}},
+        names_case{"Cached", {L"HandleFile"}, S_OK, {1}},
         // Names that are not cached as written are matched without regard to case.
-        names_case{{L"handlefile"}, S_OK, {1}},
-        names_case{{L"HANDLEFILE"}, S_OK, {1}},
-        names_case{{L"HandleFile", L"event_factory", L"full_path_to_file"}, S_OK, {1, 1, 0}},
-        names_case{{L"HandleFil"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
-        names_case{{L""}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}}));
+        names_case{"LowerCase", {L"handlefile"}, S_OK, {1}},
+        names_case{"UpperCase", {L"HANDLEFILE"}, S_OK, {1}},
+        names_case{"WithParameters", {L"HandleFile", L"event_factory", L"full_path_to_file"}, S_OK,
+                   {1, 1, 0}},
+        names_case{"Prefix", {L"HandleFil"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+        names_case{"Empty", {L""}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+        names_case{"NullName", {nullptr}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegisteredDispatchTest, GetIDsOfNamesRefusesNullArrays) {
+  LPOLESTR name = const_cast<LPOLESTR>(L"HandleFile");
+  DISPID id = 0;
+  EXPECT_EQ(component->GetIDsOfNames(IID_NULL, nullptr, 1, english_us, &id), E_INVALIDARG);
+  EXPECT_EQ(component->GetIDsOfNames(IID_NULL, &name, 1, english_us, nullptr), E_INVALIDARG);
+  EXPECT_EQ(component->GetIDsOfNames(IID_NULL, &name, 1, english_us, &id), S_OK);
+}
 
 // How an argument pair is written: the declared types, or types that convert to them.
 struct argument_case {
@@ -243,6 +249,7 @@ struct argument_case {
   // Fills path and factory (declaration order) from the text and object to pass.
   void (*make)(BSTR& text, IDispatch*& object, VARIANT& path, VARIANT& factory);
 };
+void PrintTo(const argument_case& c, std::ostream* os) { *os << c.name; }
 
 void ByValue(BSTR& text, IDispatch*& object, VARIANT& path, VARIANT& factory) {
   path = BstrArgument(text);
@@ -355,6 +362,7 @@ struct locale_case {
   LCID thread_locale;
   LCID lcid;
 };
+void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
 
 class CallerLocaleTest : public RegisteredDispatchTest,
                          public ::testing::WithParamInterface<locale_case> {

@@ -57,13 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"41 A4", u"A?"}, decode_case{"8F", u"?"}, decode_case{"41 8F A2", u"A??"},
         decode_case{"8F 8F A1 A1", u"??"}));
 
+// Each sequence alone, and followed by more text, as it is decoded inside a long input.
+void expect_as_reference(const std::string& sequence) {
+  const std::string followed = sequence + "0123456789abcdefghij";
+  ASSERT_EQ(decode_euc_jp(sequence), testing::reference_decode_euc(sequence));
+  ASSERT_EQ(decode_euc_jp(followed), testing::reference_decode_euc(followed));
+}
+
 TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {
   for (int first = 0; first < 256; ++first) {
-    const std::string single(1, static_cast<char>(first));
-    ASSERT_EQ(decode_euc_jp(single), testing::reference_decode_euc(single)) << "byte " << first;
+    SCOPED_TRACE(first);
+    expect_as_reference(std::string(1, static_cast<char>(first)));
     for (int second = 0; second < 256; ++second) {
-      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
-      ASSERT_EQ(decode_euc_jp(pair), testing::reference_decode_euc(pair)) << "bytes " << first << " " << second;
+      SCOPED_TRACE(second);
+      expect_as_reference({static_cast<char>(first), static_cast<char>(second)});
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -71,10 +79,11 @@ TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {
 TEST(DecodeEucJp, EverySs3SequenceDecodesAsTheReference) {
   for (int second = 0; second < 256; ++second) {
     for (int third = 0; third < 256; ++third) {
+      SCOPED_TRACE(::testing::Message() << "8F " << second << " " << third);
       const std::string triple = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
-      const std::u16string decoded = decode_euc_jp(triple);
-      ASSERT_EQ(decoded.size(), 1u);
-      ASSERT_EQ(decoded, testing::reference_decode_euc(triple)) << "bytes 8F " << second << " " << third;
+      ASSERT_EQ(decode_euc_jp(triple).size(), 1u);
+      expect_as_reference(triple);
+      if (HasFatalFailure()) return;
     }
   }
 }

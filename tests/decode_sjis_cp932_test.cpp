@@ -56,14 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
         // An unfinished last character.
         decode_case{"41 82", u"A?"}, decode_case{"82", u"?"}));
 
+// Each sequence alone, and followed by more text, as it is decoded inside a long input.
+void expect_as_reference(const std::string& sequence) {
+  const std::string followed = sequence + "0123456789abcdefghij";
+  ASSERT_EQ(decode_sjis_cp932(sequence), testing::reference_decode_sjis(sequence));
+  ASSERT_EQ(decode_sjis_cp932(followed), testing::reference_decode_sjis(followed));
+}
+
 TEST(DecodeSjisCp932, EverySingleByteAndEveryPairDecodesAsTheReference) {
   for (int first = 0; first < 256; ++first) {
-    const std::string single(1, static_cast<char>(first));
-    ASSERT_EQ(decode_sjis_cp932(single), testing::reference_decode_sjis(single)) << "byte " << first;
+    SCOPED_TRACE(first);
+    expect_as_reference(std::string(1, static_cast<char>(first)));
     for (int second = 0; second < 256; ++second) {
-      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
-      ASSERT_EQ(decode_sjis_cp932(pair), testing::reference_decode_sjis(pair))
-          << "bytes " << first << " " << second;
+      SCOPED_TRACE(second);
+      expect_as_reference({static_cast<char>(first), static_cast<char>(second)});
+      if (HasFatalFailure()) return;
     }
   }
 }

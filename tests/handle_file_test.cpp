@@ -178,7 +178,7 @@ TEST_F(handle_file, reads_the_title_of_each_encoding_and_line_end) {
 // and the last "<>" are still found behind it.
 TEST_F(handle_file, cuts_the_content_at_a_nul_but_not_the_title_search) {
   const std::string log("@<>####\0#<>%\n#\n", 16);
-  const std::wstring path = write_log(L"nul.dat", log, encoding_kind::shift_jis);
+  const std::wstring path = write_log(L"nul_byte.dat", log, encoding_kind::shift_jis);
   const com_ptr<host_event_factory> factory = host_event_factory::create();
   EXPECT_EQ(handle(path, factory.get()), S_OK);
   const std::vector<com_ptr<host_event>> events = factory->events();

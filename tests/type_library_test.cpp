@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com_ptr.h"
+#include "component_dll_path.h"
 #include "sampleLib.h"
 #include "unique_handle.h"
 
@@ -17,14 +18,7 @@ constexpr GUID libid_stdole2 = {
     0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The DLL's path with its resource number, as LoadTypeLib takes it.
-std::wstring TypeLibraryResource() {
-  const std::string dll = KELVRA_DLL_PATH;
-  std::wstring path(dll.begin(), dll.end());
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path + L"\\1";
-}
+std::wstring TypeLibraryResource() { return testing_support::component_dll_path() + L"\\1"; }
 
 struct documentation {
   std::wstring name;

@@ -21,4 +21,8 @@ int run_detect(const arguments& args);
 // standard output, UTF-8 (the default) or UTF-16 little-endian.
 int run_decode(const arguments& args);
 
+// kelvra index FILE...: one JSON object per line per file, the event the indexing component
+// would send for it or the refusal with its description and HRESULT.
+int run_index(const arguments& args);
+
 }  // namespace kelvra::cli

@@ -17,6 +17,8 @@ constexpr const char usage_text[] =
     "  decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE]\n"
     "                            write the text of FILE (default: standard input) decoded\n"
     "                            from Shift_JIS or EUC-JP, or detected, as UTF-8 or UTF-16LE\n"
+    "  index FILE...             print, as one JSON object per line, the event the indexing\n"
+    "                            component would send for each thread log, or its refusal\n"
     "  --help                    print this text\n";
 
 struct command {
@@ -27,6 +29,7 @@ struct command {
 constexpr command commands[] = {
     {"detect", run_detect},
     {"decode", run_decode},
+    {"index", run_index},
 };
 
 }  // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The contract of "kelvra index": one JSON object per line per file, either the six properties of
+# the event or the refusal with its description and HRESULT; exit status 0 (all indexed), 1 (a
+# file refused) or 2 (usage).
+#   tests/kelvra_index_test.sh PATH_TO_KELVRA
+set -u
+kelvra=${1:?usage: kelvra_index_test.sh PATH_TO_KELVRA}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# run STATUS ARGS...: runs kelvra with ARGS, output in $dir/out and $dir/err.
+run() {
+  local status=$1; shift
+  "$kelvra" "$@" >"$dir/out" 2>"$dir/err" </dev/null
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "kelvra $* exited $got, expected $status"
+}
+
+# expect_out EXPECTED: standard output, with each "last_modified_time" number replaced by T.
+expect_out() {
+  local got
+  got=$(sed -E 's/"last_modified_time": [0-9.e+-]+/"last_modified_time": T/g' "$dir/out")
+  [ "$got" = "$1" ] || fail "stdout was
+[$got]
+expected
+[$1]"
+}
+
+expect_no_err() { [ ! -s "$dir/err" ] || fail "unexpected stderr [$(cat "$dir/err")]"; }
+
+# Japanese fragments: 名無しさん, 今日はいい天気ですね。, 日本語のスレッド.
+sjis_name='\x96\xbc\x96\xb3\x82\xb5\x82\xb3\x82\xf1'
+sjis_body='\x8d\xa1\x93\xfa\x82\xcd\x82\xa2\x82\xa2\x93\x56\x8b\x43\x82\xc5\x82\xb7\x82\xcb\x81\x42'
+sjis_title='\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x58\x83\x8c\x83\x62\x83\x68'
+euc_name='\xcc\xbe\xcc\xb5\xa4\xb7\xa4\xb5\xa4\xf3'
+euc_body='\xba\xa3\xc6\xfc\xa4\xcf\xa4\xa4\xa4\xa4\xc5\xb7\xb5\xa4\xa4\xc7\xa4\xb9\xa4\xcd\xa1\xa3'
+euc_title='\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xb9\xa5\xec\xa5\xc3\xa5\xc9'
+name='名無しさん' body='今日はいい天気ですね。' title='日本語のスレッド'
+
+cd "$dir"
+printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n${sjis_body}\n" > sjis.dat
+printf "${euc_name}<>sage<>${euc_body}<>${euc_title}\n${euc_body}\n" > euc.dat
+printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\r\n${sjis_body}\r\n" > crlf.dat
+# Quotes, a backslash and control characters in the text; a NUL (beyond the detector's first
+# 256 bytes) ends the content, not the first line.
+body12=$(printf "${sjis_body}%.0s" 1 2 3 4 5 6 7 8 9 10 11 12)
+printf "${sjis_name}<>\"q\"\\\\\t\x01<>${sjis_body}<>${sjis_title}\n${body12}\x00${sjis_body}\n" > escapes.dat
+printf "${sjis_name}<>${body12}\x00<>${sjis_title}\n" > nul_first_line.dat
+printf 'name<>mail<>body<>title\nbody\n' > ascii.dat
+printf '\xe5\x90\x8d\xe7\x84\xa1<>\xe6\x9c\xac\xe6\x96\x87<>\xe6\x97\xa5\xe6\x9c\xac\n' > utf8.dat
+: > empty.dat
+printf "${sjis_name}<>${sjis_body}<>${sjis_title}" > one_line.dat
+printf "${sjis_name} ${sjis_body}\n${sjis_name}<>${sjis_title}\n" > late_separator.dat
+printf "${sjis_name}<>${sjis_body}<>\n${sjis_body}\n" > empty_title.dat
+
+body12_text=$(printf "${body}%.0s" 1 2 3 4 5 6 7 8 9 10 11 12)
+sjis_size=$(wc -c < sjis.dat) euc_size=$(wc -c < euc.dat) crlf_size=$(wc -c < crlf.dat)
+
+# --- Indexed files: the six properties in order, and exit status 0 ---------------------------
+run 0 index sjis.dat euc.dat crlf.dat empty_title.dat
+expect_no_err
+expect_out "{\"uri\": \"sjis.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $sjis_size, \"content\": \"${name}<>sage<>${body}<>${title}\\u000A${body}\\u000A\", \"title\": \"${title}\"}
+{\"uri\": \"euc.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $euc_size, \"content\": \"${name}<>sage<>${body}<>${title}\\u000A${body}\\u000A\", \"title\": \"${title}\"}
+{\"uri\": \"crlf.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $crlf_size, \"content\": \"${name}<>sage<>${body}<>${title}\\u000D\\u000A${body}\\u000D\\u000A\", \"title\": \"${title}\\u000D\"}
+{\"uri\": \"empty_title.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < empty_title.dat), \"content\": \"${name}<>${body}<>\\u000A${body}\\u000A\", \"title\": \"\"}"
+
+run 0 index escapes.dat nul_first_line.dat
+expect_out "{\"uri\": \"escapes.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < escapes.dat), \"content\": \"${name}<>\\\"q\\\"\\\\\\u0009\\u0001<>${body}<>${title}\\u000A${body12_text}\", \"title\": \"${title}\"}
+{\"uri\": \"nul_first_line.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < nul_first_line.dat), \"content\": \"${name}<>${body12_text}\", \"title\": \"${title}\"}"
+
+# The uri is the name exactly as given.
+run 0 index "./sjis.dat" "$dir//euc.dat"
+grep -q '^{"uri": "\./sjis\.dat", ' out || fail "uri ./sjis.dat not kept as given: $(cat out)"
+grep -qF "{\"uri\": \"$dir//euc.dat\", " out || fail "uri $dir//euc.dat not kept as given: $(cat out)"
+
+# last_modified_time: the creation time (else the modification time) as an OLE Automation date.
+touch -d '2007-03-15 06:00:00 UTC' sjis.dat
+run 0 index sjis.dat
+born=$(stat -c %W sjis.dat)
+case "$born" in ''|0|-) born=$(stat -c %Y sjis.dat) has_birth_time=no ;; *) has_birth_time=yes ;; esac
+got=$(sed -E 's/.*"last_modified_time": ([0-9.e+-]+),.*/\1/' out)
+awk -v got="$got" -v secs="$born" 'BEGIN { d = got - (25569 + secs / 86400); exit !(d < 1e-9 && d > -1e-9) }' ||
+  fail "last_modified_time $got is not the OLE date of $born"
+[ "$has_birth_time" = yes ] || [ "$got" = 39156.25 ] || fail "modification time 2007-03-15 06:00 UTC gave $got"
+
+# --- Refused files: the description and HRESULT HandleFile gives, exit status 1 --------------
+invalid='"error": "Invalid dat file of 2ch", "hresult": "0x80004005"}'
+run 1 index ascii.dat utf8.dat empty.dat one_line.dat late_separator.dat sjis.dat
+expect_out "{\"uri\": \"ascii.dat\", $invalid
+{\"uri\": \"utf8.dat\", $invalid
+{\"uri\": \"empty.dat\", $invalid
+{\"uri\": \"one_line.dat\", $invalid
+{\"uri\": \"late_separator.dat\", $invalid
+{\"uri\": \"sjis.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $sjis_size, \"content\": \"${name}<>sage<>${body}<>${title}\\u000A${body}\\u000A\", \"title\": \"${title}\"}"
+
+# A failed attribute query: its HRESULT and no description.
+run 1 index missing.dat sjis.dat/inside.dat
+expect_out '{"uri": "missing.dat", "hresult": "0x80070002"}
+{"uri": "sjis.dat/inside.dat", "hresult": "0x80070003"}'
+# A directory has attributes but cannot be read as a thread log.
+run 1 index .
+expect_out "{\"uri\": \".\", $invalid"
+
+# The size limit: 1,048,576 bytes accepted, one more refused unread, a size beyond 32 bits too.
+limit_file() {  # limit_file NAME SIZE: a valid Shift_JIS log of exactly SIZE bytes
+  { printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n"; head -c "$2" /dev/zero | tr '\0' a; } | head -c $(($2 - 1)) > "$1"
+  printf '\n' >> "$1"
+}
+limit_file at_limit.dat 1048576
+limit_file over_limit.dat 1048577
+truncate -s $((4 * 1024 * 1024 * 1024 + 1)) huge.dat
+chmod 000 over_limit.dat  # unread: the size decides before any read (root reads it anyway)
+run 1 index at_limit.dat over_limit.dat huge.dat
+grep -q '^{"uri": "at_limit.dat", "last_modified_time": [0-9.]*, "format": "text/plain", "native_size": 1048576, "content": ".*", "title": "'"$title"'"}$' out ||
+  fail "at_limit.dat not indexed: $(head -c 200 out)"
+[ "$(sed -n 2,3p out)" = "{\"uri\": \"over_limit.dat\", $invalid
+{\"uri\": \"huge.dat\", $invalid" ] || fail "over-limit files not refused: $(sed -n 2,3p out)"
+chmod 644 over_limit.dat
+
+# A file named "-" is a file, not standard input.
+cp sjis.dat ./-
+run 0 index -
+grep -q '^{"uri": "-", ' out || fail "file - not indexed: $(cat out)"
+run 0 index -- sjis.dat
+grep -q '^{"uri": "sjis.dat", ' out || fail "-- not taken as the end of options: $(cat out)"
+
+# --- Usage ------------------------------------------------------------------------------------
+for args in "index" "index --bogus sjis.dat" "index sjis.dat -x"; do
+  run 2 $args
+  [ ! -s out ] || fail "kelvra $args: unexpected stdout"
+  grep -q '^usage: kelvra' err || fail "kelvra $args: no usage on stderr"
+done
+run 0 index --help
+grep -q 'index FILE' out || fail "index --help: no usage on stdout"
+expect_no_err
+
+[ "$failures" -eq 0 ] && echo "kelvra index: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,57 @@
+// file_facts through statx, for systems other than Windows.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "file_facts.h"
+#include "input_file.h"
+
+namespace kelvra::cli {
+
+namespace {
+
+// The Win32 error the attribute query would meet for the same cause.
+std::uint32_t win32_error_of(int error) noexcept {
+  switch (error) {
+    case ENOENT: return 2;          // ERROR_FILE_NOT_FOUND
+    case ENOTDIR: return 3;         // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM: return 5;           // ERROR_ACCESS_DENIED
+    case ENOMEM: return 8;          // ERROR_NOT_ENOUGH_MEMORY
+    case EINVAL: return 87;         // ERROR_INVALID_PARAMETER
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
+    default: return 31;             // ERROR_GEN_FAILURE
+  }
+}
+
+// Seconds since 1970 (UTC) as days since 30 December 1899, 25569 days earlier.
+double ole_date_of(const statx_timestamp& time) noexcept {
+  return 25569.0 + static_cast<double>(time.tv_sec) / 86400.0;
+}
+
+}  // namespace
+
+file_facts query_file_facts(const std::string& name) {
+  file_facts facts;
+  struct statx status;
+  if (statx(AT_FDCWD, name.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+    facts.failure = 0x80070000u | win32_error_of(errno);
+    return facts;
+  }
+  facts.size = status.stx_size;
+  facts.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
+  return facts;
+}
+
+byte_text read_file_bytes(const std::string& name) {
+  // "-" is a file of that name here, not standard input: an indexed file has attributes.
+  input_file input = read_input(name == "-" ? "./-" : name);
+  return input.ok ? std::move(input.bytes) : byte_text();
+}
+
+std::string display_name(const std::string& name) { return name; }
+
+}  // namespace kelvra::cli

@@ -1,0 +1,114 @@
+// kelvra index FILE...: what the indexing component would send the host for each file, as one
+// JSON object per line: the six event properties, or the refusal with its HRESULT.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "file_facts.h"
+#include "json_text.h"
+#include "thread_log.h"
+#include "utf8_encode.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace kelvra::cli {
+
+namespace {
+
+constexpr std::uint32_t e_fail = 0x80004005;
+
+void append_hresult(std::uint32_t code, std::string& out) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+  append_json_string(text, out);
+}
+
+// {"uri": ..., "error": ..., "hresult": ...}; a failed attribute query has no description.
+std::string refusal_line(const std::string& uri, const char16_t* description, std::uint32_t code) {
+  std::string line = "{\"uri\": ";
+  append_json_string(uri, line);
+  if (description != nullptr) {
+    line += ", \"error\": ";
+    append_json_string(to_utf8(description), line);
+  }
+  line += ", \"hresult\": ";
+  append_hresult(code, line);
+  line += "}\n";
+  return line;
+}
+
+std::string event_line(const std::string& uri, const file_facts& facts, const thread_log& log) {
+  std::string line = "{\"uri\": ";
+  append_json_string(uri, line);
+  line += ", \"last_modified_time\": ";
+  append_json_number(facts.created, line);
+  line += ", \"format\": ";
+  append_json_string("text/plain", line);
+  line += ", \"native_size\": ";
+  append_json_number(facts.size, line);
+  line += ", \"content\": ";
+  append_json_string(to_utf8(log.content()), line);
+  line += ", \"title\": ";
+  append_json_string(to_utf8(log.title()), line);
+  line += "}\n";
+  return line;
+}
+
+// The line for one file, in the order HandleFile checks it; true when the file is indexed.
+bool index_file(const std::string& name, std::string& line) {
+  const std::string uri = display_name(name);
+  const file_facts facts = query_file_facts(name);
+  if (facts.failure != 0) {
+    line = refusal_line(uri, nullptr, facts.failure);
+    return false;
+  }
+  // A file over the limit is refused unread.
+  if (facts.size > max_dat_file_size) {
+    line = refusal_line(uri, invalid_dat_file_description, e_fail);
+    return false;
+  }
+  const thread_log log = read_thread_log(read_file_bytes(name));
+  if (log.refusal != thread_log_refusal::none) {
+    line = refusal_line(uri, invalid_dat_file_description, e_fail);
+    return false;
+  }
+  line = event_line(uri, facts, log);
+  return true;
+}
+
+}  // namespace
+
+int run_index(const arguments& args) {
+  arguments files;
+  bool options_done = false;
+  for (const std::string& arg : args) {
+    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return print_help();
+    } else {
+      return usage_error();
+    }
+  }
+  if (files.empty()) return usage_error();
+
+#ifdef _WIN32
+  // Lines end in LF alone, as on every other system.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  int status = 0;
+  std::string line;
+  for (const std::string& name : files) {
+    if (!index_file(name, line)) status = 1;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace kelvra::cli

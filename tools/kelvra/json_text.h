@@ -1,0 +1,18 @@
+#pragma once
+// Writing JSON values for kelvra's line-per-file output.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvra::cli {
+
+// Appends text as a JSON string: quotes around it; the quote, the backslash and every control
+// character (U+0000 included) escaped, the latter as \u00XX. text is read as UTF-8; a byte that
+// is not part of a well-formed sequence becomes U+FFFD, so the output is always valid UTF-8.
+void append_json_string(std::string_view text, std::string& out);
+
+// Appends value in the shortest form that reads back as the same double.
+void append_json_number(double value, std::string& out);
+void append_json_number(std::uint64_t value, std::string& out);
+
+}  // namespace kelvra::cli
