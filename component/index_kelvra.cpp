@@ -1,6 +1,7 @@
 #include "index_kelvra.h"
 
 #include "file_handler.h"
+#include "interface_map.h"
 
 namespace kelvra {
 namespace {

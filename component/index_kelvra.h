@@ -7,7 +7,6 @@
 #include "com_co_class.h"
 #include "com_object_root.h"
 #include "dispatch_impl.h"
-#include "interface_map.h"
 #include "sampleLib.h"
 
 namespace kelvra {

@@ -13,6 +13,7 @@
 #include "com_ptr.h"
 #include "component_dll_path.h"
 #include "host_event_factory.h"
+#include "loaded_component_dll.h"
 #include "log_template.h"
 #include "sampleLib.h"
 #include "temp_directory.h"
@@ -20,9 +21,6 @@
 
 namespace kelvra {
 namespace {
-
-using get_class_object_fn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-using can_unload_now_fn = HRESULT(STDAPICALLTYPE*)();
 
 constexpr LCID english_us = 0x0409;
 constexpr LCID japanese = 0x0411;
@@ -95,13 +93,7 @@ class ComponentDispatchTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    ASSERT_EQ(GetModuleHandleA(KELVRA_DLL_PATH), nullptr) << "the DLL is still loaded";
-    dll = LoadLibraryA(KELVRA_DLL_PATH);
-    ASSERT_NE(dll, nullptr) << "cannot load " << KELVRA_DLL_PATH << ", error " << GetLastError();
-    get_class_object = ExportOf<get_class_object_fn>("DllGetClassObject");
-    can_unload_now = ExportOf<can_unload_now_fn>("DllCanUnloadNow");
-    ASSERT_NE(get_class_object, nullptr);
-    ASSERT_NE(can_unload_now, nullptr);
+    ASSERT_TRUE(dll.load());
     component = Create();
     ASSERT_TRUE(component);
   }
@@ -109,22 +101,14 @@ class ComponentDispatchTest : public ::testing::Test {
   void TearDown() override {
     component.reset();
     event_factory.reset();
-    if (dll != nullptr) {
-      EXPECT_EQ(can_unload_now(), S_OK);
-      FreeLibrary(dll);
-      EXPECT_EQ(GetModuleHandleA(KELVRA_DLL_PATH), nullptr);
-    }
+    dll.unload();
     CoUninitialize();
-  }
-
-  template <class Function>
-  Function ExportOf(const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
   }
 
   com_ptr<IIndexKelvra> Create() {
     com_ptr<IClassFactory> factory;
-    EXPECT_EQ(get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(dll.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()),
+              S_OK);
     com_ptr<IIndexKelvra> object;
     if (factory) {
       EXPECT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, object.put_void()), S_OK);
@@ -144,9 +128,7 @@ class ComponentDispatchTest : public ::testing::Test {
     return L"";
   }
 
-  HMODULE dll = nullptr;
-  get_class_object_fn get_class_object = nullptr;
-  can_unload_now_fn can_unload_now = nullptr;
+  testing_support::loaded_component_dll dll;
   com_ptr<IIndexKelvra> component;
   com_ptr<host::host_event_factory> event_factory = host::host_event_factory::create();
   testing_support::temp_directory directory;
