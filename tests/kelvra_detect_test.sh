@@ -74,5 +74,11 @@ printf '\xa4\xa2' > "$dir/--limit"
 (cd "$dir" && "$kelvra" detect -- --limit > out 2>err); status=$?
 [ "$status" -eq 0 ] && [ "$(cat "$dir/out")" = "euc_jp${tab}--limit" ] || fail "detect -- --limit"
 
+# Regression: answers lost to a full output device were reported with status 0.
+if [ -w /dev/full ]; then
+  "$kelvra" detect "$dir/sjis.txt" >/dev/full 2>"$dir/err"; status=$?
+  [ "$status" -eq 1 ] && grep -q "^kelvra: standard output: " "$dir/err" || fail "detect >/dev/full exited $status"
+fi
+
 if [ "$failures" -gt 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
 echo "all kelvra detect checks passed"

@@ -1,7 +1,9 @@
 // kelvra detect [--limit N] FILE...: names the encoding of each file.
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -53,6 +55,11 @@ int run_detect(const arguments& args) {
     }
     const std::string_view kind = name_of(detect_encoding(input.bytes, limit));
     std::printf("%.*s\t%s\n", static_cast<int>(kind.size()), kind.data(), name.c_str());
+  }
+  // Answers that could not be written (a full disk, a closed output) are a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    report_error("standard output", std::strerror(errno));
+    return 1;
   }
   return status;
 }
