@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "arguments.h"
 #include "commands.h"
 #include "decode_euc_jp.h"
 #include "decode_sjis_cp932.h"
@@ -62,25 +63,13 @@ int run_decode(const arguments& args) {
   source from = source::none;
   target to = target::utf8;
   arguments files;
-  bool options_done = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& arg = args[k];
-    const bool has_value = k + 1 < args.size();
-    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return print_help();
-    } else if (arg == "--from" && has_value && parse_source(args[k + 1], from)) {
-      ++k;
-    } else if (arg == "--to" && has_value && parse_target(args[k + 1], to)) {
-      ++k;
-    } else {
-      // An unknown option, or --from or --to without a known value.
-      return usage_error();
-    }
-  }
+  const parsed command_line = parse_arguments(
+      args,
+      {{"--from", [&](const std::string& v) { return parse_source(v, from); }},
+       {"--to", [&](const std::string& v) { return parse_target(v, to); }}},
+      files);
+  if (command_line == parsed::help) return print_help();
+  if (command_line == parsed::usage) return usage_error();
   if (from == source::none || files.size() > 1) return usage_error();
 
   const std::string name = files.empty() ? "-" : files[0];

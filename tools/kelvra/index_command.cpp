@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "arguments.h"
 #include "commands.h"
 #include "file_facts.h"
 #include "json_text.h"
@@ -83,18 +84,9 @@ bool index_file(const std::string& name, std::string& line) {
 
 int run_index(const arguments& args) {
   arguments files;
-  bool options_done = false;
-  for (const std::string& arg : args) {
-    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return print_help();
-    } else {
-      return usage_error();
-    }
-  }
+  const parsed command_line = parse_arguments(args, {}, files);
+  if (command_line == parsed::help) return print_help();
+  if (command_line == parsed::usage) return usage_error();
   if (files.empty()) return usage_error();
 
 #ifdef _WIN32
@@ -107,8 +99,7 @@ int run_index(const arguments& args) {
     if (!index_file(name, line)) status = 1;
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
-  std::fflush(stdout);
-  return status;
+  return finish_output(status);
 }
 
 }  // namespace kelvra::cli

@@ -1,0 +1,32 @@
+#pragma once
+// The command line of a subcommand: its options with values, "--help", "--" and the operands.
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+
+namespace kelvra::cli {
+
+// An option followed by one value; take stores the value and returns false when it is invalid.
+struct value_option {
+  std::string_view name;
+  std::function<bool(const std::string& value)> take;
+};
+
+enum class parsed {
+  run,    // options taken, operands collected
+  help,   // "--help" or "-h" was given
+  usage,  // an unknown option, or an option without a valid value
+};
+
+// Reads args: the options listed, "--help"/"-h", "--" (everything after it is an operand);
+// every other argument, "-" included, is an operand and goes to operands.
+parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options, arguments& operands);
+
+// Flushes standard output. Output that could not be written (a full disk, a closed pipe) is
+// reported as "kelvra: standard output: REASON" and turns status into 1.
+int finish_output(int status);
+
+}  // namespace kelvra::cli
