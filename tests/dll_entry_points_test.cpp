@@ -5,13 +5,11 @@
 
 #include "com_ptr.h"
 #include "counting_unknown.h"
+#include "loaded_component_dll.h"
 #include "sampleLib.h"
 
 namespace kelvra {
 namespace {
-
-using get_class_object_fn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-using can_unload_now_fn = HRESULT(STDAPICALLTYPE*)();
 
 constexpr CLSID clsid_other = {0x5e4f3b2a, 0x1d0c, 0x4b9a, {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}};
 
@@ -20,24 +18,11 @@ constexpr CLSID clsid_other = {0x5e4f3b2a, 0x1d0c, 0x4b9a, {0x88, 0x77, 0x66, 0x
 class DllEntryPointsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dll = LoadLibraryA(KELVRA_DLL_PATH);
-    ASSERT_NE(dll, nullptr) << "cannot load " << KELVRA_DLL_PATH << ", error " << GetLastError();
-    get_class_object = ExportOf<get_class_object_fn>("DllGetClassObject");
-    can_unload_now = ExportOf<can_unload_now_fn>("DllCanUnloadNow");
-    ASSERT_NE(get_class_object, nullptr);
-    ASSERT_NE(can_unload_now, nullptr);
+    ASSERT_TRUE(dll.load());
+    get_class_object = dll.get_class_object;
+    can_unload_now = dll.can_unload_now;
   }
-  void TearDown() override {
-    if (dll == nullptr) return;
-    EXPECT_EQ(can_unload_now(), S_OK);
-    EXPECT_TRUE(FreeLibrary(dll));
-  }
-
-  // An export found by name; the cast through void (*)() says the type is known to match.
-  template <class Function>
-  Function ExportOf(const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
-  }
+  void TearDown() override { dll.unload(); }
 
   com_ptr<IClassFactory> ClassFactory() {
     com_ptr<IClassFactory> factory;
@@ -45,9 +30,9 @@ class DllEntryPointsTest : public ::testing::Test {
     return factory;
   }
 
-  HMODULE dll = nullptr;
-  get_class_object_fn get_class_object = nullptr;
-  can_unload_now_fn can_unload_now = nullptr;
+  testing_support::loaded_component_dll dll;
+  testing_support::loaded_component_dll::get_class_object_fn get_class_object = nullptr;
+  testing_support::loaded_component_dll::can_unload_now_fn can_unload_now = nullptr;
 };
 
 TEST_F(DllEntryPointsTest, UnloadableWithTheClassObjectCachedAndUnreferenced) {
