@@ -34,24 +34,44 @@ inline char16_t* put_replacement(char16_t* out) noexcept {
   return out;
 }
 
-// Writes the 8 bytes at p as 8 units at out and returns how many of them, from the first on,
-// are ASCII (0x00-0x7F): those units are the decoded text, the others are overwritten later.
+// How many bytes the ASCII fast path reads at a time, and units it writes: with SSE2 a block
+// holds most runs of ASCII between Japanese characters whole, so that one block is usually the
+// whole run.
+#if defined(__SSE2__)
+inline constexpr std::size_t ascii_block = 32;
+#else
+inline constexpr std::size_t ascii_block = 8;
+#endif
+
+// Writes the ascii_block bytes at p as as many units at out and returns how many of them, from
+// the first on, are ASCII (0x00-0x7F): those units are the decoded text, the others are
+// overwritten later.
 inline std::size_t widen_leading_ascii(const std::uint8_t* p, char16_t* out) noexcept {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(front, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(front, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(back, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(back, zero));
+  // One bit per byte at or above 0x80, and a stop bit after the last byte.
+  const std::uint64_t front_high = static_cast<std::uint32_t>(_mm_movemask_epi8(front));
+  const std::uint64_t back_high = static_cast<std::uint32_t>(_mm_movemask_epi8(back));
+  const std::uint64_t high_bits = front_high | back_high << 16 | std::uint64_t{1} << ascii_block;
+  return static_cast<std::size_t>(std::countr_zero(high_bits));
+#else
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-#else
-  for (int k = 0; k < 8; ++k) out[k] = p[k];
-#endif
+  for (std::size_t k = 0; k < ascii_block; ++k) out[k] = p[k];
+  // With no high bit set the count of zeros is 64, eight bytes.
   const std::uint64_t high_bits = word & 0x8080808080808080u;
-  if (high_bits == 0) return 8;
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
   } else {
     return static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
   }
+#endif
 }
 
 // The entry of table for the pair (first, second), found as decode_table::lookup finds it for
@@ -69,15 +89,15 @@ inline std::uint32_t pair_entry(const decode_table<std::uint32_t>& table, std::u
 // is not complete before its end; returns the number of bytes consumed.
 //
 // Two kinds of sequence are handled here: bytes 0x00-0x7F, which decode to the unit of the same
-// value in both encodings (up to eight at a time), and pairs for which Sequence::pair_table has
-// an entry (a lead byte and a trail byte). Every other sequence goes to
+// value in both encodings (a block of ascii_block bytes at a time), and pairs for which
+// Sequence::pair_table has an entry (a lead byte and a trail byte). Every other sequence goes to
 // Sequence::decode<near_end>(p, end, out), called with p < end: it decodes the sequence at p,
 // writes its units at out and advances both, or returns false, changing nothing, when the
-// sequence is not complete before end. With near_end false at least 8 bytes follow p, so it
-// need not check for the end.
+// sequence is not complete before end. With near_end false at least ascii_block bytes follow
+// p, so it need not check for the end.
 template <class Sequence>
 std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
-  constexpr std::ptrdiff_t lookahead = 8;
+  constexpr std::ptrdiff_t lookahead = ascii_block;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
   static_assert(longest <= lookahead);
   const decode_table<std::uint32_t>& pairs = Sequence::pair_table;
@@ -96,18 +116,34 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
     char16_t* out = chunk.units.data();
     char16_t* const full = out + chunk_buffer::flush_threshold;
     // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
-    // one unit, so below limit every step may read 8 bytes at p; and 8 units may be written at
-    // out without passing the end of the buffer.
+    // one unit, so below limit every step may read ascii_block bytes at p.
     for (;;) {
       const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
       if (far_steps <= 0 || out >= full) break;
       char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
+      // Below ascii_limit a whole block of ASCII also fits below full.
+      char16_t* const ascii_limit = std::min(limit, full - (ascii_block - 1));
       while (out < limit) {
         const std::uint8_t b = p[0];
         if (b < 0x80) {
-          const std::size_t ascii = std::min<std::size_t>(widen_leading_ascii(p, out), full - out);
-          p += ascii;
-          out += ascii;
+          if (out < ascii_limit) {
+            // A run of ASCII, a block at a time. The loop goes on by a branch on whether the
+            // block was all ASCII, so the next block is read before this one is counted.
+            for (;;) {
+              const std::size_t ascii = widen_leading_ascii(p, out);
+              if (ascii < ascii_block) {
+                p += ascii;
+                out += ascii;
+                break;
+              }
+              p += ascii_block;
+              out += ascii_block;
+              if (out >= ascii_limit) break;
+            }
+          } else {
+            // Near full, where a block may not fit: one byte.
+            *out++ = *p++;
+          }
         } else if (std::uint32_t unit = pair_entry(pairs, b, p[1]); unit != 0) {
           // Pairs the table maps: the common case of Japanese text, which comes in runs.
           do {
