@@ -5,6 +5,7 @@
 // As a stream: append bytes to pending_input and call translate whenever input arrives; call
 // finish once at the end; output_text then holds the whole text.
 #include <cstddef>
+#include <utility>
 
 #include "bbl_smart_base.h"
 #include "replacement_text.h"
@@ -14,6 +15,8 @@ namespace kelvra {
 template <class Input, class Output>
 class bbl_translate_engine : public bbl_smart_base {
  public:
+  using output_type = Output;
+
   // Bytes handed to the engine and not yet decoded.
   Input pending_input;
   // All text decoded so far; translate and finish only append to it.
@@ -37,5 +40,16 @@ class bbl_translate_engine : public bbl_smart_base {
     output_text.clear();
   }
 };
+
+// A whole string through a fresh Engine: all of it handed over at once, one translate, then
+// finish; the text is moved out of the engine, which is dropped.
+template <class Engine, class Bytes>
+typename Engine::output_type decode_whole(const Bytes& input) {
+  Engine engine;
+  engine.pending_input.assign(input);
+  engine.translate();
+  engine.finish();
+  return std::move(engine.output_text);
+}
 
 }  // namespace kelvra

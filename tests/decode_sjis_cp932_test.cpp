@@ -2,7 +2,6 @@
 // the reference decoder, random input, and double-byte characters at chunk boundaries.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <random>
 #include <string>
 
@@ -14,14 +13,8 @@ namespace kelvra {
 namespace {
 
 using testing::bytes_from_hex;
+using testing::decode_case;
 using testing::units;
-
-struct decode_case {
-  const char* input;  // hex bytes
-  std::u16string expected;
-
-  friend void PrintTo(const decode_case& c, std::ostream* os) { *os << '"' << c.input << '"'; }
-};
 
 class DecodeSjisCp932Case : public ::testing::TestWithParam<decode_case> {};
 
