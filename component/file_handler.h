@@ -5,11 +5,13 @@
 namespace kelvra {
 
 // Reads the dat file at full_path_to_file and sends one "Google.Desktop.File" event made by
-// event_factory, or refuses the file; failures are described through ReportError.
+// event_factory, or refuses the file. Failures are described through ReportError; the two
+// that have no description (a failed attribute query, memory running out) leave the thread
+// with no error information.
 HRESULT HandleFile(BSTR full_path_to_file, IDispatch* event_factory) noexcept;
 
 // Sets the calling thread's COM error information (description, interface identity and the
 // component's ProgID as source) and returns code, or DISP_E_EXCEPTION when code is 0.
-HRESULT ReportError(const wchar_t* description, REFIID iid, HRESULT code) noexcept;
+HRESULT ReportError(const char16_t* description, REFIID iid, HRESULT code) noexcept;
 
 }  // namespace kelvra

@@ -3,24 +3,25 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include "bstr.h"
 #include "com_ptr.h"
 #include "file_handler.h"
 #include "sampleLib.h"
+#include "unique_handle.h"
 
 namespace kelvra {
 
-HRESULT ReportError(const wchar_t* description, REFIID iid, HRESULT code) noexcept {
+HRESULT ReportError(const char16_t* description, REFIID iid, HRESULT code) noexcept {
   com_ptr<ICreateErrorInfo> info;
   if (SUCCEEDED(CreateErrorInfo(info.put())) && info) {
     info->SetGUID(iid);
     // The source is the component's ProgID when the component is registered; none otherwise.
-    LPOLESTR prog_id = nullptr;
-    if (SUCCEEDED(ProgIDFromCLSID(CLSID_IndexKelvra, &prog_id)) && prog_id != nullptr) {
-      info->SetSource(prog_id);
-      CoTaskMemFree(prog_id);
+    unique_cotaskmem_string prog_id;
+    if (SUCCEEDED(ProgIDFromCLSID(CLSID_IndexKelvra, prog_id.put())) && prog_id) {
+      info->SetSource(prog_id.get());
     }
-    info->SetDescription(const_cast<LPOLESTR>(description));
-    if (const com_ptr<IErrorInfo> error = info.query<IErrorInfo>(IID_IErrorInfo)) {
+    info->SetDescription(const_cast<LPOLESTR>(as_olestr(description)));
+    if (const com_ptr<IErrorInfo> error = info.query<IErrorInfo>()) {
       SetErrorInfo(0, error.get());
     }
   }

@@ -8,7 +8,7 @@
 #include "com_ptr.h"
 #include "dispatch_object.h"
 #include "host_event.h"
-#include "host_event_interfaces.h"
+#include "host.h"
 
 namespace kelvra::host {
 

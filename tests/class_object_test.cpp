@@ -7,7 +7,7 @@
 
 #include "com_ptr.h"
 #include "counting_unknown.h"
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 namespace {
@@ -38,7 +38,7 @@ class ClassObjectTest : public ::testing::Test {
     ASSERT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
   }
 
-  CGoogleDesktopComponentKelvraModule module;
+  dll_module module;
   com_ptr<IUnknown> cached;  // the object map's own reference
 };
 
@@ -48,7 +48,7 @@ TEST_F(ClassObjectTest, CachedReferenceHoldsNoLock) {
 }
 
 TEST_F(ClassObjectTest, OtherReferencesTogetherHoldOneLock) {
-  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   ASSERT_TRUE(factory);
   EXPECT_EQ(module.GetLockCount(), 1);
   {
@@ -112,7 +112,7 @@ TEST_F(ClassObjectTest, CreateInstanceRefusesOrPassesOnToTheInstanceCreator) {
        }) {
     last_creation = {};
     last_creation.answer = c.creator_answer;
-    com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+    com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
     void* out = &out;
     EXPECT_EQ(factory->CreateInstance(c.outer, *c.iid, &out), c.expected);
     EXPECT_EQ(out, nullptr);
@@ -126,13 +126,13 @@ TEST_F(ClassObjectTest, CreateInstanceRefusesOrPassesOnToTheInstanceCreator) {
 }
 
 TEST_F(ClassObjectTest, CreateInstanceRefusesANullOutReference) {
-  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
   EXPECT_EQ(last_creation.calls, 0);
 }
 
 TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
-  com_ptr<IClassFactory> factory = cached.query<IClassFactory>(IID_IClassFactory);
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   ASSERT_EQ(module.GetLockCount(), 1);  // the reference held by factory
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
@@ -145,7 +145,7 @@ TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
 }
 
 TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
-  CGoogleDesktopComponentKelvraModule module;
+  dll_module module;
   void* out = &out;
   EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);

@@ -10,7 +10,7 @@
 #include "com_ptr.h"
 #include "counting_unknown.h"
 #include "entry_points.h"
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 namespace {
@@ -70,7 +70,7 @@ class ComModuleTest : public ::testing::Test {
 
   test_object_map map;
   com_module com{map.entries};
-  CGoogleDesktopComponentKelvraModule module;
+  dll_module module;
 };
 
 TEST_F(ComModuleTest, TwoRequestsYieldTheSameClassObject) {
@@ -171,7 +171,7 @@ TEST(ComModuleLifecycleTest, StartsAndStopsWithTheModuleObjectAndReleasesTheCach
     com_module com(entries);
     EXPECT_EQ(current_com_module(), &com);
     {
-      CGoogleDesktopComponentKelvraModule module;
+      dll_module module;
       EXPECT_EQ(object_main_calls, 1);
       com_ptr<IUnknown> unknown;
       ASSERT_EQ(GetProcessClassObject(clsid_first, IID_IUnknown, unknown.put_void()), S_OK);

@@ -49,6 +49,7 @@ class registered_type_library {
 struct invoke_outcome {
   HRESULT result = E_FAIL;
   SCODE scode = S_OK;
+  std::wstring description;
   UINT argument_error = ~0u;
 };
 
@@ -63,6 +64,7 @@ invoke_outcome InvokeHandleFile(IDispatch& dispatch, VARIANT path, VARIANT event
   outcome.result = dispatch.Invoke(1, IID_NULL, lcid, DISPATCH_METHOD, &params, result.get(),
                                    &exception, &outcome.argument_error);
   outcome.scode = exception.scode;
+  if (exception.bstrDescription != nullptr) outcome.description = exception.bstrDescription;
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);
@@ -292,6 +294,17 @@ TEST_F(RegisteredDispatchTest, ANumberForThePathIsConvertedToText) {
   EXPECT_EQ(outcome.result, DISP_E_EXCEPTION);
   EXPECT_EQ(outcome.scode, file_not_found);
   EXPECT_EQ(event_factory->events().size(), 1u);
+}
+
+// A failure that has no description reaches the caller with none, even when an earlier call
+// left a description the caller never read.
+TEST_F(RegisteredDispatchTest, AFailedAttributeQueryCarriesNoEarlierDescription) {
+  EXPECT_EQ(component->HandleFile(missing_path.get(), nullptr), E_POINTER);  // "No event factory"
+  const invoke_outcome outcome = InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
+                                                  DispatchArgument(factory_dispatch()));
+  EXPECT_EQ(outcome.result, DISP_E_EXCEPTION);
+  EXPECT_EQ(outcome.scode, file_not_found);
+  EXPECT_EQ(outcome.description, L"");
 }
 
 TEST_F(RegisteredDispatchTest, WrongArgumentCountNeverReachesHandleFile) {

@@ -8,7 +8,7 @@
 
 #include "com_ptr.h"
 #include "counting_unknown.h"
-#include "module.h"
+#include "dll_module.h"
 #include "sampleLib.h"
 
 namespace kelvra {
@@ -25,22 +25,22 @@ class ComponentObjectTest : public ::testing::Test {
     return object;
   }
 
-  CGoogleDesktopComponentKelvraModule module;
+  dll_module module;
 };
 
 TEST_F(ComponentObjectTest, IdentityAnswersIUnknownIDispatchAndIIndexKelvra) {
   com_ptr<IIndexKelvra> component;
   ASSERT_EQ(CreateComponent(nullptr, IID_IIndexKelvra, component.put_void()), S_OK);
-  const com_ptr<IUnknown> unknown = component.query<IUnknown>(IID_IUnknown);
-  const com_ptr<IDispatch> dispatch = component.query<IDispatch>(IID_IDispatch);
+  const com_ptr<IUnknown> unknown = component.query<IUnknown>();
+  const com_ptr<IDispatch> dispatch = component.query<IDispatch>();
   const com_ptr<ISupportErrorInfo> error_info =
-      component.query<ISupportErrorInfo>(IID_ISupportErrorInfo);
+      component.query<ISupportErrorInfo>();
   EXPECT_EQ(static_cast<void*>(unknown.get()), static_cast<void*>(component.get()));
   EXPECT_EQ(static_cast<void*>(dispatch.get()), static_cast<void*>(component.get()));
   ASSERT_TRUE(error_info);
   EXPECT_NE(static_cast<void*>(error_info.get()), static_cast<void*>(component.get()));
   // The error-information table leads back to the same identity.
-  EXPECT_EQ(error_info.query<IUnknown>(IID_IUnknown).get(), unknown.get());
+  EXPECT_EQ(error_info.query<IUnknown>().get(), unknown.get());
 }
 
 TEST_F(ComponentObjectTest, UnmappedInterfaceIsRefusedWithNullOut) {
@@ -65,8 +65,8 @@ TEST_F(ComponentObjectTest, CountsEveryReferenceHandedOut) {
   IUnknown* const raw = object.get();
   EXPECT_EQ(raw->AddRef(), 2u);
   EXPECT_EQ(raw->Release(), 1u);
-  com_ptr<ISupportErrorInfo> error_info = object.query<ISupportErrorInfo>(IID_ISupportErrorInfo);
-  com_ptr<IDispatch> dispatch = object.query<IDispatch>(IID_IDispatch);
+  com_ptr<ISupportErrorInfo> error_info = object.query<ISupportErrorInfo>();
+  com_ptr<IDispatch> dispatch = object.query<IDispatch>();
   EXPECT_EQ(raw->AddRef(), 4u);
   EXPECT_EQ(raw->Release(), 3u);
   dispatch.reset();
@@ -97,7 +97,7 @@ TEST_F(ComponentObjectTest, FailedCreationLeavesTheLockCountAsItWas) {
 
 TEST_F(ComponentObjectTest, ErrorInformationIsSupportedForIIndexKelvraOnly) {
   const com_ptr<ISupportErrorInfo> error_info =
-      Create().query<ISupportErrorInfo>(IID_ISupportErrorInfo);
+      Create().query<ISupportErrorInfo>();
   ASSERT_TRUE(error_info);
   EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID_IIndexKelvra), S_OK);
   for (const IID* iid : {&IID_IDispatch, &IID_IUnknown, &IID_ISupportErrorInfo, &iid_unknown_to_map}) {
@@ -106,7 +106,7 @@ TEST_F(ComponentObjectTest, ErrorInformationIsSupportedForIIndexKelvraOnly) {
 }
 
 TEST_F(ComponentObjectTest, GetTypeInfoCountIsOne) {
-  const com_ptr<IDispatch> dispatch = Create().query<IDispatch>(IID_IDispatch);
+  const com_ptr<IDispatch> dispatch = Create().query<IDispatch>();
   ASSERT_TRUE(dispatch);
   EXPECT_EQ(dispatch->GetTypeInfoCount(nullptr), E_POINTER);
   UINT count = 7;

@@ -13,6 +13,7 @@
 #include "com_ptr.h"
 #include "host_event_factory.h"
 #include "kelvra_ids.h"
+#include "large_allocations_fail.h"
 #include "log_template.h"
 #include "sampleLib.h"
 #include "temp_directory.h"
@@ -371,6 +372,38 @@ TEST_F(handle_file, fails_without_an_event_factory) {
   const error_info error = take_error_info();
   EXPECT_TRUE(error.present);
   EXPECT_EQ(error.description, L"No event factory");
+}
+
+// The two failures that have no description leave the thread with no error information: an
+// unread description of an earlier call must not be taken for theirs.
+TEST_F(handle_file_failures, leave_no_earlier_description_behind) {
+  const struct {
+    const char* what;
+    std::wstring path;
+    bool out_of_memory;
+    HRESULT result;
+  } cases[] = {
+      {"the attribute query fails", files_.path() + L"\\missing\\log.dat", false,
+       HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+      {"memory runs out", files_.write(L"limit.dat", sized_log(1'048'576)), true, E_OUTOFMEMORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unique_bstr any_path = bstr_of(L"C:\\any.dat");
+    ASSERT_EQ(HandleFile(any_path.get(), nullptr), E_POINTER);  // "No event factory", unread
+
+    const com_ptr<host_event_factory> factory = host_event_factory::create();
+    HRESULT result = S_OK;
+    {
+      const testing_support::large_allocations_fail on_this_thread(c.out_of_memory);
+      result = handle(c.path, factory.get());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_FALSE(take_error_info().present);
+    const std::vector<com_ptr<host_event>> events = factory->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0]->sends().empty());
+  }
 }
 
 TEST_F(handle_file, serves_many_threads_at_once) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "com_module.h"
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 namespace {
@@ -30,7 +30,7 @@ TEST(LoadCallbackTest, RefusesOnlyAProcessAttachAfterAFailedStart) {
 
 TEST(LoadCallbackTest, ASuccessfulStartLeavesTheFlagClear) {
   com_module com({});
-  CGoogleDesktopComponentKelvraModule module;
+  dll_module module;
   EXPECT_TRUE(com.initialised());
   EXPECT_TRUE(module.initialised());
   EXPECT_FALSE(init_failed());

@@ -2,12 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "arguments.h"
 #include "commands.h"
-#include "decode_euc_jp.h"
-#include "decode_sjis_cp932.h"
+#include "decode_as.h"
 #include "detect_encoding.h"
 #include "input_file.h"
 #include "utf8_encode.h"
@@ -78,19 +78,15 @@ int run_decode(const arguments& args) {
     report_error(name, input.reason);
     return 1;
   }
-  if (from == source::detected) {
-    const encoding_kind kind = detect_encoding(input.bytes, default_sample_limit);
-    if (kind == encoding_kind::shift_jis) {
-      from = source::sjis;
-    } else if (kind == encoding_kind::euc_jp) {
-      from = source::euc;
-    } else {
-      report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
-      return 1;
-    }
+  const encoding_kind kind = from == source::sjis  ? encoding_kind::shift_jis
+                            : from == source::euc ? encoding_kind::euc_jp
+                                                  : detect_encoding(input.bytes, default_sample_limit);
+  const std::optional<utf16_text> text = decode_as(kind, input.bytes);
+  if (!text) {
+    report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
+    return 1;
   }
-  const utf16_text text = from == source::sjis ? decode_sjis_cp932(input.bytes) : decode_euc_jp(input.bytes);
-  if (!write_stdout(to == target::utf8 ? to_utf8(text) : utf16le_bytes(text))) {
+  if (!write_stdout(to == target::utf8 ? to_utf8(*text) : utf16le_bytes(*text))) {
     report_error("standard output", std::strerror(errno));
     return 1;
   }

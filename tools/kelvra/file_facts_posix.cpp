@@ -1,4 +1,4 @@
-// file_facts through statx, for systems other than Windows.
+// indexed_file through statx and stdio, for systems other than Windows.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -34,24 +34,22 @@ double ole_date_of(const statx_timestamp& time) noexcept {
 
 }  // namespace
 
-file_facts query_file_facts(const std::string& name) {
-  file_facts facts;
+result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
-  if (statx(AT_FDCWD, name.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
-    facts.failure = 0x80070000u | win32_error_of(errno);
-    return facts;
+  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+    return static_cast<result_code>(0x80070000u | win32_error_of(errno));
   }
-  facts.size = status.stx_size;
-  facts.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
-  return facts;
+  out.size = status.stx_size;
+  out.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
+  return s_ok;
 }
 
-byte_text read_file_bytes(const std::string& name) {
+byte_text indexed_file::read_bytes() {
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  input_file input = read_input(name == "-" ? "./-" : name);
+  input_file input = read_input(name_ == "-" ? "./-" : name_);
   return input.ok ? std::move(input.bytes) : byte_text();
 }
 
-std::string display_name(const std::string& name) { return name; }
+std::string indexed_file::display_name() const { return name_; }
 
 }  // namespace kelvra::cli

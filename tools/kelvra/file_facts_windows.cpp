@@ -1,11 +1,10 @@
-// file_facts on Windows: the component's own attribute query and whole-file read, so that
+// indexed_file on Windows: the component's own attribute query and whole-file read, so that
 // kelvra index sees a file exactly as HandleFile does.
 #include <windows.h>
 
-#include "file_attributes.h"
 #include "file_facts.h"
 #include "utf8_encode.h"
-#include "whole_file.h"
+#include "windows_log_file.h"
 
 namespace kelvra::cli {
 
@@ -21,23 +20,14 @@ std::wstring wide_name(const std::string& name) {
 
 }  // namespace
 
-file_facts query_file_facts(const std::string& name) {
-  file_facts facts;
-  file_attributes attributes;
-  const HRESULT query = query_file_attributes(wide_name(name).c_str(), attributes);
-  if (FAILED(query)) {
-    facts.failure = static_cast<std::uint32_t>(query);
-    return facts;
-  }
-  facts.size = attributes.size;
-  facts.created = attributes.created;
-  return facts;
+result_code indexed_file::query_attributes(file_attributes& out) {
+  return windows_log_file(wide_name(name_).c_str()).query_attributes(out);
 }
 
-byte_text read_file_bytes(const std::string& name) { return read_whole_file(wide_name(name).c_str()); }
+byte_text indexed_file::read_bytes() { return windows_log_file(wide_name(name_).c_str()).read_bytes(); }
 
-std::string display_name(const std::string& name) {
-  const std::wstring wide = wide_name(name);
+std::string indexed_file::display_name() const {
+  const std::wstring wide = wide_name(name_);
   return to_utf8(utf16_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 

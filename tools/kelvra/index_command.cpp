@@ -1,13 +1,18 @@
 // kelvra index FILE...: what the indexing component would send the host for each file, as one
 // JSON object per line: the six event properties, or the refusal with its HRESULT.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "arguments.h"
 #include "commands.h"
+#include "deliver_record.h"
 #include "file_facts.h"
+#include "index_record.h"
 #include "json_text.h"
-#include "thread_log.h"
+#include "property_sink.h"
 #include "utf8_encode.h"
 
 #ifdef _WIN32
@@ -19,16 +24,14 @@ namespace kelvra::cli {
 
 namespace {
 
-constexpr std::uint32_t e_fail = 0x80004005;
-
-void append_hresult(std::uint32_t code, std::string& out) {
+void append_hresult(result_code code, std::string& out) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
   append_json_string(text, out);
 }
 
 // {"uri": ..., "error": ..., "hresult": ...}; a failed attribute query has no description.
-std::string refusal_line(const std::string& uri, const char16_t* description, std::uint32_t code) {
+std::string refusal_line(const std::string& uri, const char16_t* description, result_code code) {
   std::string line = "{\"uri\": ";
   append_json_string(uri, line);
   if (description != nullptr) {
@@ -41,42 +44,55 @@ std::string refusal_line(const std::string& uri, const char16_t* description, st
   return line;
 }
 
-std::string event_line(const std::string& uri, const file_facts& facts, const thread_log& log) {
-  std::string line = "{\"uri\": ";
-  append_json_string(uri, line);
-  line += ", \"last_modified_time\": ";
-  append_json_number(facts.created, line);
-  line += ", \"format\": ";
-  append_json_string("text/plain", line);
-  line += ", \"native_size\": ";
-  append_json_number(facts.size, line);
-  line += ", \"content\": ";
-  append_json_string(to_utf8(log.content()), line);
-  line += ", \"title\": ";
-  append_json_string(to_utf8(log.title()), line);
-  line += "}\n";
-  return line;
-}
+// The event as one JSON object on its own line: each property a member, in the order added.
+class json_event final : public property_sink {
+ public:
+  explicit json_event(std::string uri) : uri_(std::move(uri)) {}
 
-// The line for one file, in the order HandleFile checks it; true when the file is indexed.
+  result_code add_property(std::u16string_view name, const property_value& value) override {
+    line_ += line_.empty() ? "{" : ", ";
+    append_json_string(to_utf8(name), line_);
+    line_ += ": ";
+    switch (value.type) {
+      case property_value::kind::path_as_given:
+        append_json_string(uri_, line_);
+        break;
+      case property_value::kind::text:
+        append_json_string(to_utf8(value.text), line_);
+        break;
+      case property_value::kind::date:
+        append_json_number(value.date, line_);
+        break;
+      case property_value::kind::size:
+        append_json_number(std::uint64_t{value.size}, line_);
+        break;
+    }
+    return s_ok;
+  }
+
+  result_code send() override {
+    line_ += "}\n";
+    return s_ok;
+  }
+
+  const std::string& uri() const noexcept { return uri_; }
+  const std::string& line() const noexcept { return line_; }
+
+ private:
+  std::string uri_;
+  std::string line_;
+};
+
+// The line for one file, made by the rules HandleFile follows; true when the file is indexed.
 bool index_file(const std::string& name, std::string& line) {
-  const std::string uri = display_name(name);
-  const file_facts facts = query_file_facts(name);
-  if (facts.failure != 0) {
-    line = refusal_line(uri, nullptr, facts.failure);
+  indexed_file file(name);
+  json_event event(file.display_name());
+  const index_outcome outcome = deliver_record(make_index_record(file), event);
+  if (is_failure(outcome.result)) {
+    line = refusal_line(event.uri(), outcome.description, outcome.result);
     return false;
   }
-  // A file over the limit is refused unread.
-  if (facts.size > max_dat_file_size) {
-    line = refusal_line(uri, invalid_dat_file_description, e_fail);
-    return false;
-  }
-  const thread_log log = read_thread_log(read_file_bytes(name));
-  if (log.refusal != thread_log_refusal::none) {
-    line = refusal_line(uri, invalid_dat_file_description, e_fail);
-    return false;
-  }
-  line = event_line(uri, facts, log);
+  line = event.line();
   return true;
 }
 

@@ -1,5 +1,5 @@
 // read_whole_file: every byte, while other handles read and write the file.
-#include "whole_file.h"
+#include "windows_whole_file.h"
 
 #include <gtest/gtest.h>
 

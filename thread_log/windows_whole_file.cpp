@@ -1,4 +1,4 @@
-#include "whole_file.h"
+#include "windows_whole_file.h"
 
 #include <windows.h>
 

@@ -7,8 +7,8 @@
 
 #include "com_ptr.h"
 #include "critical_section_guard.h"
+#include "dll_module.h"
 #include "hresult.h"
-#include "module.h"
 
 namespace kelvra {
 namespace {
@@ -65,7 +65,7 @@ HRESULT CComTypeInfoHolder::EnsureLoaded(LCID lcid) noexcept {
 }
 
 HRESULT CComTypeInfoHolder::LoadUnderLock(LCID lcid) noexcept {
-  CGoogleDesktopComponentKelvraModule* const module = current_module();
+  dll_module* const module = current_module();
   RETURN_HR_IF(E_UNEXPECTED, module == nullptr || !module->initialised());
   critical_section_guard guard(module->static_data_lock());
   if (!info_.load(std::memory_order_relaxed)) RETURN_IF_FAILED(LoadTypeInfo(lcid));
@@ -79,7 +79,7 @@ HRESULT CComTypeInfoHolder::LoadTypeInfo(LCID lcid) noexcept {
       LoadRegisteredLibrary(*libid_, major_, minor_, lcid, library_locale_, library.put()));
   com_ptr<ITypeInfo> info;
   RETURN_IF_FAILED(library->GetTypeInfoOfGuid(*iid_, info.put()));
-  if (com_ptr<ITypeInfo2> info2 = info.query<ITypeInfo2>(IID_ITypeInfo2)) {
+  if (com_ptr<ITypeInfo2> info2 = info.query<ITypeInfo2>()) {
     info.attach(info2.detach());
   }
   info_.store(info.detach(), std::memory_order_release);

@@ -45,11 +45,13 @@ class com_ptr {
   T* operator->() const noexcept { return p_; }
   explicit operator bool() const noexcept { return p_ != nullptr; }
 
-  // Asks the held object for interface Q; an empty result when it has none.
+  // Asks the held object for interface Q, whose identity comes from its declaration (the
+  // __CRT_UUID_DECL that widl and the platform headers give each interface), so the type and
+  // the identity asked for cannot differ. An empty result when the object has no such interface.
   template <class Q>
-  com_ptr<Q> query(REFIID iid) const noexcept {
+  com_ptr<Q> query() const noexcept {
     com_ptr<Q> result;
-    if (p_) p_->QueryInterface(iid, result.put_void());
+    if (p_) p_->QueryInterface(__uuidof(Q), result.put_void());
     return result;
   }
 

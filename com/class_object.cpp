@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "dll_module.h"
 #include "hresult.h"
-#include "module.h"
 
 namespace kelvra {
 
@@ -27,7 +27,7 @@ HRESULT CComClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out
 }
 
 HRESULT CComClassFactory::LockServer(BOOL lock) noexcept {
-  if (CGoogleDesktopComponentKelvraModule* module = current_module()) {
+  if (dll_module* module = current_module()) {
     if (lock) {
       module->Lock();
     } else {
@@ -40,7 +40,7 @@ HRESULT CComClassFactory::LockServer(BOOL lock) noexcept {
 ULONG CComObjectCached::AddRef() noexcept {
   const LONG count = ++reference_count_;
   if (count == 2) {
-    if (CGoogleDesktopComponentKelvraModule* module = current_module()) module->Lock();
+    if (dll_module* module = current_module()) module->Lock();
   }
   return static_cast<ULONG>(count);
 }
@@ -50,7 +50,7 @@ ULONG CComObjectCached::Release() noexcept {
   if (count == 0) {
     delete this;
   } else if (count == 1) {
-    if (CGoogleDesktopComponentKelvraModule* module = current_module()) module->Unlock();
+    if (dll_module* module = current_module()) module->Unlock();
   }
   return static_cast<ULONG>(count);
 }

@@ -1,16 +1,11 @@
 #pragma once
-// What the file handler takes from a file's attributes: its whole 64-bit size and its creation
-// time (not its last-write time) as an OLE Automation date in UTC.
+// A file's attributes through the Windows attribute query: its whole 64-bit size and its
+// creation time (not its last-write time) as an OLE Automation date in UTC.
 #include <windows.h>
 
-#include <cstdint>
+#include "log_file.h"
 
 namespace kelvra {
-
-struct file_attributes {
-  std::uint64_t size = 0;
-  DATE created = 0;  // days since 30 December 1899, UTC; 0 when the time cannot be converted
-};
 
 // The size and creation date held in data.
 file_attributes attributes_of(const WIN32_FILE_ATTRIBUTE_DATA& data) noexcept;

@@ -1,7 +1,9 @@
 #include "thread_log.h"
 
-#include "decode_euc_jp.h"
-#include "decode_sjis_cp932.h"
+#include <optional>
+#include <utility>
+
+#include "decode_as.h"
 #include "detect_encoding.h"
 
 namespace kelvra {
@@ -22,17 +24,12 @@ std::size_t length_before_nul(utf16_view text) noexcept {
 thread_log read_thread_log(byte_view bytes) {
   thread_log log;
   log.kind = detect_encoding(bytes, default_sample_limit);
-  switch (log.kind) {
-    case encoding_kind::shift_jis:
-      log.text = decode_sjis_cp932(bytes);
-      break;
-    case encoding_kind::euc_jp:
-      log.text = decode_euc_jp(bytes);
-      break;
-    default:
-      log.refusal = thread_log_refusal::not_japanese;
-      return log;
+  std::optional<utf16_text> decoded = decode_as(log.kind, bytes);
+  if (!decoded) {
+    log.refusal = thread_log_refusal::not_japanese;
+    return log;
   }
+  log.text = std::move(*decoded);
   const utf16_view text = log.text;
   log.content_length = length_before_nul(text);
 

@@ -1,20 +1,12 @@
 #pragma once
 // Reading a 2ch thread log: from a file's bytes to its encoding, decoded text, content and
-// title, or the check that refuses it. The file handler and the command-line tool both read
-// logs through this one function, so they cannot disagree about a file.
+// title, or the check that refuses it.
 #include <cstddef>
-#include <cstdint>
 
 #include "encoding_kind.h"
 #include "text.h"
 
 namespace kelvra {
-
-// The largest thread log accepted, in bytes; a file of one byte more is refused unread.
-inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
-
-// The description of every refused thread log.
-inline constexpr char16_t invalid_dat_file_description[] = u"Invalid dat file of 2ch";
 
 // Why a file is not a thread log.
 enum class thread_log_refusal {

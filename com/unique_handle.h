@@ -1,6 +1,7 @@
 #pragma once
 // One template for every platform value that is freed by a function: BSTR, VARIANT, SAFEARRAY,
-// registry keys. Release on every path comes from scope.
+// registry keys, CoTaskMem strings. Release on every path comes from scope.
+#include <objbase.h>
 #include <oleauto.h>
 #include <windows.h>
 
@@ -42,11 +43,14 @@ class unique_handle {
 namespace detail {
 inline void close_safearray(SAFEARRAY* a) noexcept { SafeArrayDestroy(a); }
 inline void close_hkey(HKEY k) noexcept { RegCloseKey(k); }
+inline void free_cotaskmem_string(LPOLESTR s) noexcept { CoTaskMemFree(s); }
 }  // namespace detail
 
 using unique_bstr = unique_handle<BSTR, &SysFreeString>;
 using unique_safearray = unique_handle<SAFEARRAY*, &detail::close_safearray>;
 using unique_hkey = unique_handle<HKEY, &detail::close_hkey>;
+// A string the platform allocated with CoTaskMemAlloc (ProgIDFromCLSID, StringFromCLSID, ...).
+using unique_cotaskmem_string = unique_handle<LPOLESTR, &detail::free_cotaskmem_string>;
 
 // A VARIANT that starts empty (VariantInit) and is cleared when it goes (VariantClear).
 class unique_variant {

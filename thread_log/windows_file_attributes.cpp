@@ -1,4 +1,4 @@
-#include "file_attributes.h"
+#include "windows_file_attributes.h"
 
 #include <oleauto.h>
 

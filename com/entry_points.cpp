@@ -1,7 +1,7 @@
 #include "entry_points.h"
 
 #include "com_module.h"
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 
@@ -11,7 +11,7 @@ HRESULT GetProcessClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept {
 }
 
 HRESULT ProcessCanUnloadNow() noexcept {
-  CGoogleDesktopComponentKelvraModule* module = current_module();
+  dll_module* module = current_module();
   return module == nullptr || module->GetLockCount() == 0 ? S_OK : S_FALSE;
 }
 

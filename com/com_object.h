@@ -3,7 +3,7 @@
 // its lifetime, destroyed by the release that brings the count to 0.
 #include <unknwn.h>
 
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 

@@ -1,6 +1,6 @@
 // The file facts HandleFile sends: the whole 64-bit size, and the creation time (not the
 // last-write time) as an OLE Automation date in UTC.
-#include "file_attributes.h"
+#include "windows_file_attributes.h"
 
 #include <gtest/gtest.h>
 

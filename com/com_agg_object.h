@@ -6,7 +6,7 @@
 
 #include "com_contained_object.h"
 #include "com_object_root.h"
-#include "module.h"
+#include "dll_module.h"
 
 namespace kelvra {
 

@@ -1,0 +1,31 @@
+#pragma once
+// What indexing one thread log finds out about its file, before anything is sent: the failed
+// attribute query, the size refusal, or the attributes and the read log. HandleFile and
+// kelvra index both make it with make_index_record and hand it on with deliver_record, so
+// they read a file alike.
+#include <cstdint>
+
+#include "log_file.h"
+#include "result_code.h"
+#include "thread_log.h"
+
+namespace kelvra {
+
+// The largest thread log accepted, in bytes; a file of one byte more is refused unread.
+inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
+
+struct index_record {
+  // The HRESULT of a failed attribute query; S_OK when the query succeeded.
+  result_code attribute_failure = s_ok;
+  // The file is larger than max_dat_file_size; it was not read.
+  bool too_large = false;
+  file_attributes attributes;
+  // The file read whole, when the attributes were had and the size is within the limit.
+  thread_log log;
+};
+
+// Queries the file's attributes and, unless that fails or the file is too large, reads and
+// decodes it whole. Throws std::bad_alloc only.
+index_record make_index_record(log_file& file);
+
+}  // namespace kelvra
