@@ -41,13 +41,14 @@ class bbl_translate_engine : public bbl_smart_base {
   }
 };
 
-// A whole string through a fresh Engine: all of it handed over at once, one translate, then
-// finish; the text is moved out of the engine, which is dropped.
+// A whole string through a fresh Engine, decoded straight from the caller's bytes in one pass;
+// what is left unfinished at the end goes through pending_input to finish. The text is moved out
+// of the engine, which is dropped.
 template <class Engine, class Bytes>
 typename Engine::output_type decode_whole(const Bytes& input) {
   Engine engine;
-  engine.pending_input.assign(input);
-  engine.translate();
+  const std::size_t consumed = engine.translate_from(input);
+  engine.pending_input.assign(input.substr(consumed));
   engine.finish();
   return std::move(engine.output_text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The EUC-JP decoding engine, with JIS X 0212 after SS3 (0x8F).
+#include <cstddef>
+
 #include "bbl_translate_engine.h"
 #include "text.h"
 
@@ -9,6 +11,11 @@ class euc_to_unicode_engine : public bbl_translate_engine<byte_text, utf16_text>
  public:
   // Leaves pending at most two bytes: a lead byte, 0x8F, or 0x8F and one byte at the very end.
   void translate() override;
+
+  // Decodes the complete sequences at the front of input onto output_text and returns how many
+  // bytes they take; the rest is an unfinished last sequence. translate runs it on
+  // pending_input, the whole-string decoder on the caller's bytes.
+  std::size_t translate_from(byte_view input);
 };
 
 }  // namespace kelvra

@@ -1,5 +1,7 @@
 #pragma once
 // The Shift_JIS (code page 932) decoding engine.
+#include <cstddef>
+
 #include "bbl_translate_engine.h"
 #include "text.h"
 
@@ -9,6 +11,11 @@ class sjis_cp932_to_unicode_engine : public bbl_translate_engine<byte_text, utf1
  public:
   // Leaves pending at most one byte: a lead byte at the very end.
   void translate() override;
+
+  // Decodes the complete sequences at the front of input onto output_text and returns how many
+  // bytes they take; the rest is an unfinished last sequence. translate runs it on
+  // pending_input, the whole-string decoder on the caller's bytes.
+  std::size_t translate_from(byte_view input);
 };
 
 }  // namespace kelvra

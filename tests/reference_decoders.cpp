@@ -9,7 +9,7 @@ namespace kelvra::testing {
 namespace {
 
 mapping read_mapping(const char* file_name) {
-  const std::string path = std::string(KELVRA_TEST_DATA_DIR) + "/" + file_name;
+  const std::string path = std::string(KELVRA_MAPPINGS_DIR) + "/" + file_name;
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
   mapping result;
@@ -41,7 +41,12 @@ unsigned byte_at(const std::string& bytes, std::size_t i) { return static_cast<u
 }  // namespace
 
 const mapping& cp932_reference_mapping() {
-  static const mapping table = read_mapping("cp932_mapping.txt");
+  static const mapping table = [] {
+    mapping result = read_mapping("cp932.txt");
+    // The user-defined area, which code page 932 maps to private-use units, is left out.
+    std::erase_if(result, [](const auto& entry) { return entry.first >= 0xF040 && entry.first <= 0xF9FC; });
+    return result;
+  }();
   return table;
 }
 
@@ -67,7 +72,7 @@ const mapping& eucjp_reference_mapping() {
 }
 
 const mapping& jisx0212_reference_mapping() {
-  static const mapping table = read_mapping("jisx0212_mapping.txt");
+  static const mapping table = read_mapping("jisx0212.txt");
   return table;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Straightforward decoders written from the decoding rules, for the tests to compare the engines
-// with. Their mappings come from the flat code lists in tests/data (written from the published
-// codecs, not from the generated tables), kept in std::map; the EUC-JP one is derived from the
-// code page 932 list by JIS row and cell.
+// with. Their mappings come from the flat code lists in tools/mappings (the generators' inputs,
+// written from the published codecs, not from the generated tables), kept in std::map; the
+// EUC-JP one is derived from the code page 932 list by JIS row and cell.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -1,23 +1,25 @@
 #!/usr/bin/env python3
 """Writes the decoding tables of the encoding core as constant C++ data.
 
-    tools/gen_decode_tables.py [ROOT]
+    tools/gen_decode_tables.py [OUTDIR]      (OUTDIR defaults to encoding/)
 
-ROOT is the checkout (default: the parent of this script's folder). Writes
-  encoding/halfwidth_katakana_leaves.cpp  the two leaves of U+FF61-U+FF9F both tables share
-  encoding/cp932_decode_table.cpp         Shift_JIS, code page 932 (Python's "cp932" codec)
-  encoding/eucjp_decode_table.cpp         EUC-JP two-byte codes, from the cp932 table by row/cell
-  encoding/jisx0212_decode_table.cpp      JIS X 0212 after SS3 (Python's "euc_jp" codec, 0x8F xx yy)
-  tests/data/cp932_mapping.txt            the flat code -> unit lists the tests check the tables
-  tests/data/jisx0212_mapping.txt         against, written from the codecs, not from the tables
+Input: the checked-in mappings tools/mappings/cp932.txt and tools/mappings/jisx0212.txt.
+Writes into OUTDIR
+  halfwidth_katakana_leaves.cpp  the two leaves of U+FF61-U+FF9F both tables share
+  cp932_decode_table.cpp         Shift_JIS, code page 932, without the user-defined area
+  eucjp_decode_table.cpp         EUC-JP two-byte codes, from the cp932 table by row and cell
+  jisx0212_decode_table.cpp      JIS X 0212 after SS3 (0x8F xx yy, keyed by xx yy)
 
 Every table is a three-level lookup on a 16-bit key: 8 bits (level 1), 3 bits (level 2), 5 bits
 (a leaf of 32 entries). Entries are 32-bit unsigned, one UTF-16 unit, 0 for "no mapping".
-The script asserts the counts it prints; a Python whose codecs differ stops it.
+The script checks the counts it prints and every telling value before it writes anything; a
+failed check stops it with a message.
 """
 
 import os
 import sys
+
+from table_inputs import read_mapping, require, require_equal
 
 ROW_CELLS = range(1, 95)  # JIS rows and cells 1-94
 
@@ -33,31 +35,22 @@ EUC_DUPLICATES = {
 }
 
 
-def decode_one(data, codec):
-    """The single BMP unit codec gives for data, or None."""
-    try:
-        text = data.decode(codec)
-    except UnicodeDecodeError:
-        return None
-    if len(text) != 1 or ord(text) > 0xFFFF:
-        return None
-    return ord(text)
-
-
 def cp932_mapping():
-    table = {b: 0xFF61 + b - 0xA1 for b in range(0xA1, 0xE0)}
-    for b in range(0xA1, 0xE0):
-        assert decode_one(bytes([b]), "cp932") == table[b]
-    for lead in sorted(SJIS_LEADS):
-        for trail in SJIS_TRAILS:
-            key = lead << 8 | trail
-            unit = decode_one(bytes([lead, trail]), "cp932")
-            if unit is None:
-                continue
-            if key in CP932_USER_DEFINED:
-                assert 0xE000 <= unit <= 0xE757, hex(key)
-                continue
-            table[key] = unit
+    """The code page 932 table: single bytes and pairs of the mapping, without the user-defined
+    area, which must hold only the private-use units U+E000-U+E757."""
+    mapping = read_mapping("cp932.txt")
+    table = {}
+    for key, unit in mapping.items():
+        if key < 0x100:
+            require(0xA1 <= key <= 0xDF and unit == 0xFF61 + key - 0xA1,
+                    "cp932 single byte %02X maps to %04X, not a half-width katakana" % (key, unit))
+        elif key in CP932_USER_DEFINED:
+            require(0xE000 <= unit <= 0xE757, "cp932 user-defined code %04X maps to %04X" % (key, unit))
+            continue
+        else:
+            require(key >> 8 in SJIS_LEADS and key & 0xFF in SJIS_TRAILS,
+                    "cp932 code %04X is not a lead byte and a trail byte" % key)
+        table[key] = unit
     return table
 
 
@@ -78,17 +71,15 @@ def eucjp_mapping(cp932):
             if unit is not None:
                 table[(row + 0xA0) << 8 | (cell + 0xA0)] = unit
     for key, unit in EUC_DUPLICATES.items():
-        assert table.pop(key) == unit, hex(key)
+        require_equal(table.pop(key, None), unit, "the unit of EUC-JP repeat %04X" % key)
     return table
 
 
 def jisx0212_mapping():
-    table = {}
-    for second in range(0xA1, 0xFF):
-        for third in range(0xA1, 0xFF):
-            unit = decode_one(bytes([0x8F, second, third]), "euc_jp")
-            if unit is not None:
-                table[second << 8 | third] = unit
+    table = read_mapping("jisx0212.txt")
+    for key in table:
+        require(0xA1 <= key >> 8 <= 0xFE and 0xA1 <= key & 0xFF <= 0xFE,
+                "JIS X 0212 code %04X is not two bytes 0xA1-0xFE" % key)
     return table
 
 
@@ -96,44 +87,49 @@ def count_in(table, low, high, key_filter=lambda key: True):
     return sum(1 for key in table if low <= key <= high and key_filter(key))
 
 
+def check_telling_values(name, table, values):
+    for key, unit in values.items():
+        require_equal(table.get(key), unit, "%s entry %04X" % (name, key))
+
+
 def check_cp932(table):
     leads = lambda *ranges: (lambda key: any(lo <= key >> 8 <= hi for lo, hi in ranges))
-    assert count_in(table, 0x00, 0xFF) == 63
-    assert count_in(table, 0x8140, 0xEAFF, leads((0x81, 0x84), (0x88, 0x9F), (0xE0, 0xEA))) == 6879
-    assert count_in(table, 0x8740, 0x87FF) == 83
-    assert count_in(table, 0xED40, 0xEEFC) == 374
-    assert count_in(table, 0xFA40, 0xFC4B) == 388
-    assert len(table) == 7787
-    assert not any(key >> 8 in (0x85, 0x86, 0xEB, 0xEC, 0xEF) for key in table)
-    assert not any(0xF040 <= key <= 0xF9FC or key >= 0xFC4C for key in table)
-    for key, unit in {0x815F: 0xFF3C, 0x8160: 0xFF5E, 0x8161: 0x2225, 0x817C: 0xFF0D,
-                      0x8191: 0xFFE0, 0x8192: 0xFFE1, 0x81CA: 0xFFE2, 0xEEF9: 0xFFE2,
-                      0xFA54: 0xFFE2, 0x81E6: 0x2235, 0x879A: 0x2235, 0xFA5B: 0x2235,
-                      0x8754: 0x2160, 0xFA4A: 0x2160, 0x82A0: 0x3042, 0xFC4B: 0x9ED1}.items():
-        assert table[key] == unit, hex(key)
+    require_equal(count_in(table, 0x00, 0xFF), 63, "cp932 single-byte entries")
+    require_equal(count_in(table, 0x8140, 0xEAFF, leads((0x81, 0x84), (0x88, 0x9F), (0xE0, 0xEA))), 6879,
+                  "cp932 JIS X 0208 entries")
+    require_equal(count_in(table, 0x8740, 0x87FF), 83, "cp932 NEC special characters")
+    require_equal(count_in(table, 0xED40, 0xEEFC), 374, "cp932 NEC-selected IBM extensions")
+    require_equal(count_in(table, 0xFA40, 0xFC4B), 388, "cp932 IBM extensions")
+    require_equal(len(table), 7787, "cp932 entries")
+    require(not any(key >> 8 in (0x85, 0x86, 0xEB, 0xEC, 0xEF) for key in table),
+            "cp932 has an entry under lead byte 0x85, 0x86, 0xEB, 0xEC or 0xEF")
+    require(not any(0xF040 <= key <= 0xF9FC or key >= 0xFC4C for key in table),
+            "cp932 has an entry in the user-defined area or above 0xFC4B")
+    check_telling_values("cp932", table, {
+        0x815F: 0xFF3C, 0x8160: 0xFF5E, 0x8161: 0x2225, 0x817C: 0xFF0D, 0x8191: 0xFFE0, 0x8192: 0xFFE1,
+        0x81CA: 0xFFE2, 0xEEF9: 0xFFE2, 0xFA54: 0xFFE2, 0x81E6: 0x2235, 0x879A: 0x2235, 0xFA5B: 0x2235,
+        0x8754: 0x2160, 0xFA4A: 0x2160, 0x82A0: 0x3042, 0xFC4B: 0x9ED1})
 
 
 def check_eucjp(table):
-    assert count_in(table, 0x8EA1, 0x8EDF) == 63
+    require_equal(count_in(table, 0x8EA1, 0x8EDF), 63, "EUC-JP SS2 entries")
     rows_0208 = lambda key: 0xA1 <= key >> 8 <= 0xA8 or 0xB0 <= key >> 8 <= 0xF4
-    assert count_in(table, 0xA1A1, 0xF4FE, rows_0208) == 6879
-    assert count_in(table, 0xADA1, 0xADFC) == 74
-    assert count_in(table, 0xF9A1, 0xFCFE) == 373
-    assert len(table) == 7389
-    assert len(set(table.values())) == len(table), "a unit decodes from two EUC-JP codes"
-    for key, unit in {0xA1C0: 0xFF3C, 0xA1C1: 0xFF5E, 0xA1C2: 0x2225, 0xA1DD: 0xFF0D,
-                      0xA1F1: 0xFFE0, 0xA1F2: 0xFFE1, 0xA2CC: 0xFFE2, 0xADA1: 0x2460,
-                      0xF9A1: 0x7E8A, 0xFCFE: 0xFF02, 0xA4A2: 0x3042}.items():
-        assert table[key] == unit, hex(key)
+    require_equal(count_in(table, 0xA1A1, 0xF4FE, rows_0208), 6879, "EUC-JP JIS X 0208 entries")
+    require_equal(count_in(table, 0xADA1, 0xADFC), 74, "EUC-JP NEC special characters")
+    require_equal(count_in(table, 0xF9A1, 0xFCFE), 373, "EUC-JP NEC-selected IBM extensions")
+    require_equal(len(table), 7389, "EUC-JP entries")
+    require(len(set(table.values())) == len(table), "a unit decodes from two EUC-JP codes")
+    check_telling_values("EUC-JP", table, {
+        0xA1C0: 0xFF3C, 0xA1C1: 0xFF5E, 0xA1C2: 0x2225, 0xA1DD: 0xFF0D, 0xA1F1: 0xFFE0, 0xA1F2: 0xFFE1,
+        0xA2CC: 0xFFE2, 0xADA1: 0x2460, 0xF9A1: 0x7E8A, 0xFCFE: 0xFF02, 0xA4A2: 0x3042})
 
 
 def check_jisx0212(table):
     seconds = {0xA2, 0xA6, 0xA7, 0xA9, 0xAA, 0xAB} | set(range(0xB0, 0xEE))
-    assert {key >> 8 for key in table} == seconds
-    assert len(table) == 6067
-    for key, unit in {0xA2AF: 0x02D8, 0xA2B7: 0x007E, 0xA2F1: 0x2116, 0xB0A1: 0x4E02,
-                      0xEDE3: 0x9FA5}.items():
-        assert table[key] == unit, hex(key)
+    require_equal(sorted({key >> 8 for key in table}), sorted(seconds), "JIS X 0212 second bytes")
+    require_equal(len(table), 6067, "JIS X 0212 entries")
+    check_telling_values("JIS X 0212", table, {
+        0xA2AF: 0x02D8, 0xA2B7: 0x007E, 0xA2F1: 0x2116, 0xB0A1: 0x4E02, 0xEDE3: 0x9FA5})
 
 
 class Layout:
@@ -142,7 +138,7 @@ class Layout:
     def __init__(self, table):
         self.leaves = {}
         for key, unit in table.items():
-            assert 0 < unit <= 0xFFFF
+            require(0 < unit <= 0xFFFF, "entry %04X: %X is not one UTF-16 unit" % (key, unit))
             leaf = self.leaves.setdefault((key >> 8, (key >> 5) & 7), [0] * 32)
             leaf[key & 31] = unit
         self.highs = sorted({high for high, _ in self.leaves})
@@ -207,8 +203,8 @@ def table_source(name, header, comment, layout, shared_leaves):
 
 def katakana_source(leaves):
     out = [
-        "// Generated by tools/gen_decode_tables.py from Python's \"cp932\" codec (JIS X 0201",
-        "// half-width katakana, U+FF61-U+FF9F).",
+        "// Generated by tools/gen_decode_tables.py from tools/mappings/cp932.txt (Python's \"cp932\"",
+        "// codec; JIS X 0201 half-width katakana, U+FF61-U+FF9F).",
         "// Entries: 63, in 2 leaves of 32 for the low bytes 0xA0-0xBF and 0xC0-0xDF; shared by",
         "// cp932_decode_table (single bytes) and eucjp_decode_table (the SS2 row 0x8E).",
         "// Size: 256 bytes.",
@@ -227,20 +223,16 @@ def katakana_source(leaves):
     return "\n".join(out)
 
 
-def mapping_text(title, table):
-    lines = ["# " + title, "# code unit (hexadecimal), one mapping a line; written by tools/gen_decode_tables.py"]
-    lines += ["%04X %04X" % (key, table[key]) for key in sorted(table)]
-    return "\n".join(lines) + "\n"
-
-
-def write(root, path, text):
-    with open(os.path.join(root, path), "w", encoding="ascii", newline="\n") as f:
+def write(outdir, name, text):
+    path = os.path.join(outdir, name)
+    with open(path, "w", encoding="ascii", newline="\n") as f:
         f.write(text)
     print("wrote", path)
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "encoding")
+    os.makedirs(outdir, exist_ok=True)
     cp932 = cp932_mapping()
     eucjp = eucjp_mapping(cp932)
     jisx0212 = jisx0212_mapping()
@@ -252,44 +244,42 @@ def main():
     expected_shape = {"cp932": (46, 257), "eucjp": (83, 243), "jisx0212": (68, 200)}
     for name, layout in layouts.items():
         shape = (len(layout.highs), len(layout.leaves))
-        assert shape == expected_shape[name], (name, shape)
+        require_equal(shape, expected_shape[name], "%s level-2 arrays and leaves" % name)
 
     # The half-width katakana leaves: single bytes 0xA1-0xDF of cp932 and the SS2 row of EUC-JP
     # fall in the same two leaf slots and hold the same units.
-    katakana = [layouts["cp932"].leaves[0x00, slot] for slot in (5, 6)]
-    assert katakana == [layouts["eucjp"].leaves[0x8E, slot] for slot in (5, 6)]
-    assert set(layouts["cp932"].leaves) >= {(0, 5), (0, 6)} and layouts["cp932"].highs[0] == 0
+    katakana = [layouts["cp932"].leaves.get((0x00, slot)) for slot in (5, 6)]
+    require(None not in katakana, "cp932 lacks a half-width katakana leaf")
+    require(katakana == [layouts["eucjp"].leaves.get((0x8E, slot)) for slot in (5, 6)],
+            "the SS2 row of EUC-JP does not hold the half-width katakana leaves of cp932")
+    require(layouts["cp932"].highs[0] == 0, "cp932 has no single-byte level-2 array")
     shared_cp932 = {(0x00, 5): "&halfwidth_katakana_leaves[0]", (0x00, 6): "&halfwidth_katakana_leaves[1]"}
     shared_eucjp = {(0x8E, 5): "&halfwidth_katakana_leaves[0]", (0x8E, 6): "&halfwidth_katakana_leaves[1]"}
     shared_note = "two of them the half-width katakana leaves both tables share"
 
-    write(root, "encoding/halfwidth_katakana_leaves.cpp", katakana_source(katakana))
-    write(root, "encoding/cp932_decode_table.cpp", table_source(
+    write(outdir, "halfwidth_katakana_leaves.cpp", katakana_source(katakana))
+    write(outdir, "cp932_decode_table.cpp", table_source(
         "cp932_decode_table", "cp932_decode_table.h",
-        header_comment(["Python's \"cp932\" codec (Windows code page 932,",
-                        "Windows-31J), without the user-defined area 0xF040-0xF9FC."],
+        header_comment(["tools/mappings/cp932.txt (Python's \"cp932\" codec;",
+                        "Windows code page 932, Windows-31J), without the user-defined area 0xF040-0xF9FC."],
                        "{:,} (63 single-byte, {:,} double-byte).".format(len(cp932), len(cp932) - 63),
                        layouts["cp932"], shared_note),
         layouts["cp932"], shared_cp932))
-    write(root, "encoding/eucjp_decode_table.cpp", table_source(
+    write(outdir, "eucjp_decode_table.cpp", table_source(
         "eucjp_decode_table", "eucjp_decode_table.h",
-        header_comment(["the code page 932 mapping (Python's \"cp932\" codec)",
+        header_comment(["tools/mappings/cp932.txt (Python's \"cp932\" codec)",
                         "by JIS row and cell: first byte row + 0xA0, second byte cell + 0xA0, without the",
                         "ten codes that repeat a JIS X 0208 character; SS2 0x8E 0xA1-0xDF half-width katakana."],
                        "{:,} (63 SS2, {:,} two-byte JIS).".format(len(eucjp), len(eucjp) - 63),
                        layouts["eucjp"], shared_note),
         layouts["eucjp"], shared_eucjp))
-    write(root, "encoding/jisx0212_decode_table.cpp", table_source(
+    write(outdir, "jisx0212_decode_table.cpp", table_source(
         "jisx0212_decode_table", "jisx0212_decode_table.h",
-        header_comment(["Python's \"euc_jp\" codec, three-byte sequences",
-                        "0x8F xx yy (JIS X 0212, as the Unicode Consortium's JIS0212 table maps it);",
-                        "key xx * 256 + yy."],
+        header_comment(["tools/mappings/jisx0212.txt (Python's \"euc_jp\"",
+                        "codec, three-byte sequences 0x8F xx yy: JIS X 0212, as the Unicode Consortium's",
+                        "JIS0212 table maps it); key xx * 256 + yy."],
                        "{:,}.".format(len(jisx0212)), layouts["jisx0212"], ""),
         layouts["jisx0212"], {}))
-    write(root, "tests/data/cp932_mapping.txt",
-          mapping_text("Code page 932 to UTF-16 without the user-defined area", cp932))
-    write(root, "tests/data/jisx0212_mapping.txt",
-          mapping_text("JIS X 0212 (the two bytes after 0x8F in EUC-JP) to UTF-16", jisx0212))
 
     for name, table in (("cp932", cp932), ("eucjp", eucjp), ("jisx0212", jisx0212)):
         layout = layouts[name]

@@ -3,7 +3,8 @@
 
     tools/gen_weight_tables.py [OUTDIR]      (OUTDIR defaults to encoding/)
 
-Input: tools/frequency_order.txt, the 1,691 characters of frequency_weights heaviest first.
+Input: tools/frequency_order.txt, the 1,691 characters of frequency_weights heaviest first, and
+the checked-in code mappings tools/mappings/cp932.txt and tools/mappings/euc_jp.txt.
 Output, checked in so that the build needs no Python:
     frequency_weights.cpp   the list with code point, code page 932 code and weight per character
     sjis_weights.cpp        the weights keyed by code page 932 code
@@ -12,12 +13,15 @@ Output, checked in so that the build needs no Python:
 The three keyed tables have the decode_table shape: 256 level-1 slots by the key's high byte,
 8 level-2 slots by bits 7-5, leaves of 32 entries by bits 4-0.
 
-Every fact the data must have is asserted here before anything is written.
+Every fact the data must have is checked here before anything is written; a failed check stops
+the script with a message.
 """
 import math
 import os
 import sys
 from collections import Counter
+
+from table_inputs import read_mapping, require, require_equal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ORDER_FILE = os.path.join(HERE, "frequency_order.txt")
@@ -96,21 +100,33 @@ def read_order():
                 continue
             text.append(line)
     order = "\u3000" + "".join(text)
-    assert len(order) == COUNT, len(order)
-    assert len(set(order)) == COUNT, "a character is listed twice"
+    require_equal(len(order), COUNT, "characters in %s" % ORDER_FILE)
+    require(len(set(order)) == COUNT, "a character is listed twice in %s" % ORDER_FILE)
     return order
 
 
-def cp932_code(ch):
-    b = ch.encode("cp932")
-    if len(b) == 1:
-        assert 0xA1 <= b[0] <= 0xDF, (ch, b)
-        return b[0]
-    lead, trail = b
-    # JIS X 0208 only: not the NEC row 13 (lead 0x87), not the NEC-selected IBM extensions
-    # (0xED, 0xEE) nor the IBM extensions (0xFA-0xFC).
-    assert lead != 0x87 and lead not in (0xED, 0xEE) and lead < 0xFA, (ch, b.hex())
-    return lead * 256 + trail
+def is_jisx0208_code(code):
+    """A single byte (half-width katakana) or a JIS X 0208 code of code page 932: not the NEC row 13
+    (lead 0x87), the NEC-selected IBM extensions (0xED, 0xEE) nor the IBM extensions (0xFA-0xFC)."""
+    lead = code >> 8
+    return lead == 0 or 0x81 <= lead <= 0x84 or 0x88 <= lead <= 0x9F or 0xE0 <= lead <= 0xEA
+
+
+def cp932_codes(cp932):
+    """Code point -> its code page 932 code, over the single bytes and JIS X 0208 codes, where
+    each code point has one code."""
+    codes = {}
+    for code, unit in sorted(cp932.items()):
+        if is_jisx0208_code(code):
+            require(unit not in codes, "U+%04X has two JIS X 0208 codes in cp932.txt" % unit)
+            codes[unit] = code
+    return codes
+
+
+def cp932_code(codes, ch):
+    code = codes.get(ord(ch))
+    require(code is not None, "%s (U+%04X) has no single-byte or JIS X 0208 code in code page 932" % (ch, ord(ch)))
+    return code
 
 
 def euc_code(sjis):
@@ -123,7 +139,7 @@ def euc_code(sjis):
         row, cell = row_pair + 2, trail - 0x9E
     else:
         row, cell = row_pair + 1, trail - 0x40 + 1 - (1 if trail > 0x7F else 0)
-    assert 1 <= row <= 94 and 1 <= cell <= 94, hex(sjis)
+    require(1 <= row <= 94 and 1 <= cell <= 94, "%04X has no JIS row and cell" % sjis)
     return (0xA0 + row) * 256 + 0xA0 + cell
 
 
@@ -133,13 +149,13 @@ def fixed_weights(order):
     """Rank (0-based) -> weight for every rank whose weight is given."""
     fixed = {}
     for rank, (ch, w) in enumerate(HEAVIEST):
-        assert order[rank] == ch, (rank, ch)
+        require(order[rank] == ch, "rank %d is %s, expected %s" % (rank + 1, order[rank], ch))
         fixed[rank] = w
     for ch, _, _, _, w in FIXED:
         fixed[order.index(ch)] = w
     for first, last, heaviest, lightest in BANDS:
         for rank, w in ((first - 1, heaviest), (last - 1, lightest)):
-            assert fixed.get(rank, w) == w, (rank, w)
+            require(fixed.get(rank, w) == w, "rank %d is fixed at %s and at %d" % (rank + 1, fixed.get(rank), w))
             fixed[rank] = w
     return fixed
 
@@ -221,33 +237,34 @@ def choose_weights(order):
 
 
 def check_weights(order, w):
-    assert len(w) == COUNT and sum(w) == TOTAL, sum(w)
+    require_equal(len(w), COUNT, "weights")
+    require_equal(sum(w), TOTAL, "sum of the weights")
     for r in range(1, COUNT):
-        assert w[r] <= w[r - 1], ("weights rise", r)
+        require(w[r] <= w[r - 1], "the weights rise at rank %d" % (r + 1))
         if w[r] == w[r - 1]:
-            assert ord(order[r]) > ord(order[r - 1]), ("equal weights out of code-point order", r)
+            require(ord(order[r]) > ord(order[r - 1]), "equal weights out of code-point order at rank %d" % (r + 1))
     for rank, (ch, weight) in enumerate(HEAVIEST):
-        assert w[rank] == weight
+        require_equal(w[rank], weight, "weight of %s" % ch)
     for ch, _, _, _, weight in FIXED:
-        assert w[order.index(ch)] == weight, ch
+        require_equal(w[order.index(ch)], weight, "weight of %s" % ch)
     for first, last, heaviest, lightest in BANDS:
-        assert w[first - 1] == heaviest and w[last - 1] == lightest, (first, last)
-        assert all(lightest <= x <= heaviest for x in w[first - 1:last])
-    assert w.count(395_578) == 1 and w[0] == 395_578
-    assert min(w) == 100
-    assert len(set(w)) == DISTINCT, len(set(w))
-    assert max(Counter(w).values()) == MAX_SHARING
+        require_equal((w[first - 1], w[last - 1]), (heaviest, lightest), "band %d-%d ends" % (first, last))
+        require(all(lightest <= x <= heaviest for x in w[first - 1:last]), "band %d-%d leaves its range" % (first, last))
+    require(w.count(395_578) == 1 and w[0] == 395_578, "the heaviest weight is not the first alone")
+    require_equal(min(w), 100, "lightest weight")
+    require_equal(len(set(w)), DISTINCT, "distinct weights")
+    require_equal(max(Counter(w).values()), MAX_SHARING, "most characters sharing one weight")
     for n, tenths in SHARES:
-        assert round(sum(w[:n]) * 1000 / TOTAL) == tenths, (n, sum(w[:n]) / TOTAL)
+        require_equal(round(sum(w[:n]) * 1000 / TOTAL), tenths, "share of the heaviest %d in tenths of a percent" % n)
 
 
 def group_shares(order, w):
     rows = []
     for name, first, last, count, tenths in GROUPS:
         members = [r for r, ch in enumerate(order) if first <= ord(ch) <= last]
-        assert len(members) == count, (name, len(members))
+        require_equal(len(members), count, "characters in %s" % name)
         rows.append((name, count, sum(w[r] for r in members) * 100 / TOTAL, tenths))
-    assert sum(count for _, count, _, _ in rows) == COUNT
+    require_equal(sum(count for _, count, _, _ in rows), COUNT, "characters in all groups")
     return rows
 
 
@@ -258,7 +275,7 @@ def three_level(entries):
     with identical contents are shared."""
     blocks = {}
     for key, weight in entries.items():
-        assert 0 < key <= 0xFFFF and weight != 0
+        require(0 < key <= 0xFFFF and weight != 0, "entry %X: weight %d" % (key, weight))
         blocks.setdefault(key >> 5, [0] * 32)[key & 31] = weight
     leaves, leaf_index = [], {}
     for block in sorted(blocks):
@@ -288,10 +305,11 @@ def write(path, text):
 
 
 def generated_by():
-    return "// Generated by tools/gen_weight_tables.py from tools/frequency_order.txt: generated: do not edit.\n"
+    return ("// Generated by tools/gen_weight_tables.py from tools/frequency_order.txt, with the codes\n"
+            "// of tools/mappings/cp932.txt and tools/mappings/euc_jp.txt: generated: do not edit.\n")
 
 
-def frequency_source(order, sjis, w, gammas, theta, groups):
+def frequency_source(order, sjis, unicode, w, gammas, theta, groups):
     out = [generated_by()]
     out.append(f"""//
 // frequency_weights: {COUNT} characters, heaviest first; characters of equal weight in the order
@@ -321,13 +339,9 @@ def frequency_source(order, sjis, w, gammas, theta, groups):
     out.append(f"constinit const std::array<frequency_weight, {COUNT}> frequency_weights = {{{{\n")
     for rank, ch in enumerate(order):
         shown = "ideographic space" if ch == "\u3000" else ch
-        out.append(f"    {{0x{unicode_key(ch):04X}, 0x{sjis[ch]:04X}, {w[rank]}}},  // {rank + 1} {shown}\n")
+        out.append(f"    {{0x{unicode[ch]:04X}, 0x{sjis[ch]:04X}, {w[rank]}}},  // {rank + 1} {shown}\n")
     out.append("}};\n\n}  // namespace kelvra\n")
     return "".join(out)
-
-
-def unicode_key(ch):
-    return ord(ch.encode("cp932").decode("cp932"))
 
 
 def table_source(name, key_text, entries, shape):
@@ -368,20 +382,25 @@ constexpr weight_table::leaf leaves[{len(leaves)}] = {{
 
 def main():
     outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "encoding")
+    os.makedirs(outdir, exist_ok=True)
     order = read_order()
-    sjis = {ch: cp932_code(ch) for ch in order}
+    cp932 = read_mapping("cp932.txt")
+    euc_jp = read_mapping("euc_jp.txt")
+    codes = cp932_codes(cp932)
+    sjis = {ch: cp932_code(codes, ch) for ch in order}
+    # The code point that code page 932 gives the character's code.
+    unicode = {ch: cp932[sjis[ch]] for ch in order}
     for ch, cp in CP932_CODE_POINTS.items():
-        assert unicode_key(ch) == cp, ch
+        require_equal(cp932[cp932_code(codes, ch)], cp, "code point of %s" % ch)
     for ch, cp, sj, euc, _ in FIXED:
-        assert unicode_key(ch) == cp and sjis[ch] == sj and euc_code(sj) == euc, ch
-    assert sjis["\u3000"] == 0x8140 and euc_code(0x8140) == 0xA1A1
-    # The row/cell arithmetic agrees with Python's EUC-JP codec wherever that codec maps the
-    # character as code page 932 does.
+        require_equal((unicode[ch], sjis[ch], euc_code(sj)), (cp, sj, euc), "codes of %s" % ch)
+    require(sjis["\u3000"] == 0x8140 and euc_code(0x8140) == 0xA1A1, "the ideographic space is not 0x8140, 0xA1A1")
+    # The row/cell arithmetic agrees with the EUC-JP mapping (Python's "euc_jp" codec) wherever
+    # that maps the character as code page 932 does.
     for ch in order:
         e = euc_code(sjis[ch])
-        raw = bytes([e >> 8, e & 0xFF])
         if ch not in CP932_CODE_POINTS:
-            assert raw.decode("euc_jp") == ch, (ch, hex(e))
+            require(euc_jp.get(e) == ord(ch), "%s: EUC-JP %04X decodes to %r" % (ch, e, euc_jp.get(e)))
 
     w, gammas, theta = choose_weights(order)
     check_weights(order, w)
@@ -393,14 +412,14 @@ def main():
         "euc_weights": ("the character's EUC-JP code (0x8E and the byte for half-width katakana)",
                         {euc_code(sjis[ch]): w[r] for r, ch in enumerate(order)}),
         "unicode_weights": ("the code point that code page 932 assigns to the character",
-                            {unicode_key(ch): w[r] for r, ch in enumerate(order)}),
+                            {unicode[ch]: w[r] for r, ch in enumerate(order)}),
     }
-    write(os.path.join(outdir, "frequency_weights.cpp"), frequency_source(order, sjis, w, gammas, theta, groups))
+    write(os.path.join(outdir, "frequency_weights.cpp"), frequency_source(order, sjis, unicode, w, gammas, theta, groups))
     for name, (key_text, entries) in tables.items():
-        assert len(entries) == COUNT, name
+        require_equal(len(entries), COUNT, "entries of %s" % name)
         shape = three_level(entries)
         arrays, blocks = len(shape[1]), shape[3]
-        assert (arrays, blocks) == TABLE_SHAPES[name], (name, arrays, blocks)
+        require_equal((arrays, blocks), TABLE_SHAPES[name], "level-2 arrays and blocks of %s" % name)
         write(os.path.join(outdir, name + ".cpp"), table_source(name, key_text, entries, shape))
         print(f"{name}: {len(entries)} entries, {arrays} level-2 arrays, {blocks} blocks, "
               f"{len(shape[2])} distinct leaves, {table_bytes(*shape[:3], 4)} bytes (4-byte pointers)")

@@ -1,7 +1,7 @@
 #pragma once
-// Decoding in bounded chunks: units are gathered in a fixed buffer local to one translate call
-// and appended to the output 1,000 at a time, so the output grows by one append per chunk.
-// The engines supply only the decoding of one sequence of their encoding.
+// The decoding kernel both engines run: bytes 0x00-0x7F, pairs of a lead byte and a trail byte,
+// and, from each engine, its other sequences. Units are gathered in a fixed buffer local to one
+// call and appended to the output 1,000 at a time, so the output grows by one append per chunk.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -74,33 +74,36 @@ inline std::size_t widen_leading_ascii(const std::uint8_t* p, char16_t* out) noe
 #endif
 }
 
-// The entry of table for the pair (first, second), found as decode_table::lookup finds it for
-// the key first * 256 + second, without composing the key.
-inline std::uint32_t pair_entry(const decode_table<std::uint32_t>& table, std::uint8_t first,
-                                std::uint8_t second) noexcept {
-  const decode_table<std::uint32_t>::level2* middle = table.level1[first];
-  if (middle == nullptr) return 0;
-  const decode_table<std::uint32_t>::leaf* bottom = (*middle)[second >> 5];
-  if (bottom == nullptr) return 0;
-  return (*bottom)[second & 31];
+// Decodes the pair at p, a lead byte and the byte after it, as Sequence's pair table maps it,
+// and advances p and out past it.
+template <class Sequence>
+inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
+  const std::uint8_t trail = p[1];
+  if (const std::uint32_t unit = Sequence::pair_table.lookup(p[0] << 8 | trail); unit != 0) {
+    *out++ = static_cast<char16_t>(unit);
+    p += 2;
+  } else {
+    // An unmappable pair is consumed whole; a byte that cannot trail is not consumed and starts
+    // the next sequence.
+    out = put_replacement(out);
+    p += Sequence::trail_bytes[trail] ? 2 : 1;
+  }
 }
 
 // Decodes input from its front, appending to output, until the input is used up or a sequence
 // is not complete before its end; returns the number of bytes consumed.
 //
-// Two kinds of sequence are handled here: bytes 0x00-0x7F, which decode to the unit of the same
-// value in both encodings (a block of ascii_block bytes at a time), and pairs for which
-// Sequence::pair_table has an entry (a lead byte and a trail byte). Every other sequence goes to
-// Sequence::decode<near_end>(p, end, out), called with p < end: it decodes the sequence at p,
-// writes its units at out and advances both, or returns false, changing nothing, when the
-// sequence is not complete before end. With near_end false at least ascii_block bytes follow
-// p, so it need not check for the end.
+// Sequence describes the encoding: lead_bytes and trail_bytes (256-entry byte classes), the
+// pair_table of lead * 256 + trail, the longest_sequence in bytes, and decode_other<near_end>(p,
+// end, out) for a byte 0x80-0xFF that is not a lead byte. decode_other is called with p < end:
+// it decodes the sequence at p, writes its units at out and advances both, or returns false,
+// changing nothing, when the sequence is not complete before end. With near_end false at least
+// ascii_block bytes follow p, so it need not check for the end.
 template <class Sequence>
 std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
   constexpr std::ptrdiff_t lookahead = ascii_block;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
   static_assert(longest <= lookahead);
-  const decode_table<std::uint32_t>& pairs = Sequence::pair_table;
 
   const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
   const std::uint8_t* p = begin;
@@ -144,22 +147,30 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
             // Near full, where a block may not fit: one byte.
             *out++ = *p++;
           }
-        } else if (std::uint32_t unit = pair_entry(pairs, b, p[1]); unit != 0) {
-          // Pairs the table maps: the common case of Japanese text, which comes in runs.
+        } else if (Sequence::lead_bytes[b]) {
+          // A run of pairs: the common case of Japanese text.
           do {
-            *out++ = static_cast<char16_t>(unit);
-            p += 2;
-          } while (out < limit && p[0] >= 0x80 && (unit = pair_entry(pairs, p[0], p[1])) != 0);
+            decode_pair<Sequence>(p, out);
+          } while (out < limit && Sequence::lead_bytes[p[0]]);
         } else {
-          Sequence::template decode<false>(p, end, out);
+          Sequence::template decode_other<false>(p, end, out);
         }
       }
     }
     // The last bytes of the input, one sequence at a time.
     while (out < full && p < end) {
-      if (*p < 0x80) {
-        *out++ = *p++;
-      } else if (!Sequence::template decode<true>(p, end, out)) {
+      const std::uint8_t b = p[0];
+      if (b < 0x80) {
+        *out++ = b;
+        ++p;
+      } else if (Sequence::lead_bytes[b]) {
+        // A lead byte with nothing after it yet: it stays pending.
+        if (end - p < 2) {
+          incomplete = true;
+          break;
+        }
+        decode_pair<Sequence>(p, out);
+      } else if (!Sequence::template decode_other<true>(p, end, out)) {
         incomplete = true;
         break;
       }
