@@ -5,10 +5,7 @@
 set -u
 kelvra=${1:?usage: examples_test.sh PATH_TO_KELVRA}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/cli_test_support.sh"
 
 "$examples/make_examples" "$dir" || fail "make_examples exited $?"
 checked_in=$(cd "$examples" && find . -type f ! -name make_examples | LC_ALL=C sort)
@@ -28,5 +25,4 @@ for f in $checked_in; do
   esac
 done
 
-[ "$failures" -eq 0 ] && echo "examples: all checks passed"
-exit $((failures > 0))
+finish "examples"
