@@ -5,19 +5,7 @@
 #   tests/kelvra_index_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_index_test.sh PATH_TO_KELVRA}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-# run STATUS ARGS...: runs kelvra with ARGS, output in $dir/out and $dir/err.
-run() {
-  local status=$1; shift
-  "$kelvra" "$@" >"$dir/out" 2>"$dir/err" </dev/null
-  local got=$?
-  [ "$got" -eq "$status" ] || fail "kelvra $* exited $got, expected $status"
-}
+source "$(dirname "$0")/cli_test_support.sh"
 
 # expect_out EXPECTED: standard output, with each "last_modified_time" number replaced by T.
 expect_out() {
@@ -28,8 +16,6 @@ expect_out() {
 expected
 [$1]"
 }
-
-expect_no_err() { [ ! -s "$dir/err" ] || fail "unexpected stderr [$(cat "$dir/err")]"; }
 
 # Japanese fragments: 名無しさん, 今日はいい天気ですね。, 日本語のスレッド.
 sjis_name='\x96\xbc\x96\xb3\x82\xb5\x82\xb3\x82\xf1'
@@ -137,5 +123,4 @@ run 0 index --help
 grep -q 'index FILE' out || fail "index --help: no usage on stdout"
 expect_no_err
 
-[ "$failures" -eq 0 ] && echo "kelvra index: all checks passed"
-exit $((failures > 0))
+finish "kelvra index"

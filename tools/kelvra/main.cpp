@@ -1,4 +1,4 @@
-// kelvra: detect, decode and index 2ch thread logs from the command line.
+// kelvra: detect, decode, index and show 2ch thread logs from the command line.
 #include <cstdio>
 #include <string_view>
 
@@ -19,6 +19,10 @@ constexpr const char usage_text[] =
     "                            from Shift_JIS or EUC-JP, or detected, as UTF-8 or UTF-16LE\n"
     "  index FILE...             print, as one JSON object per line, the event the indexing\n"
     "                            component would send for each thread log, or its refusal\n"
+    "  html FILE                 write the thread log as one HTML document in UTF-8: its title,\n"
+    "                            then each post's name, mail, date and message as plain text\n"
+    "  html --recoll-execm       serve Recoll as its persistent handler on standard input\n"
+    "                            and output: one HTML document per file it names\n"
     "  --help                    print this text\n";
 
 struct command {
@@ -30,6 +34,7 @@ constexpr command commands[] = {
     {"detect", run_detect},
     {"decode", run_decode},
     {"index", run_index},
+    {"html", run_html},
 };
 
 }  // namespace
