@@ -1,11 +1,9 @@
 #pragma once
-// A file as the indexing component sees it, for kelvra index: its attributes (size and creation
-// time) and its bytes. On Windows through the component's own attribute query and whole-file
-// read; elsewhere through statx and stdio.
+// A file's attributes as the indexing component sees them, for kelvra index: its size and
+// creation time. On Windows through the component's own attribute query; elsewhere through
+// statx.
 #include <cstdint>
 #include <string>
-
-#include "text.h"
 
 namespace kelvra::cli {
 
@@ -13,6 +11,8 @@ struct file_facts {
   // The HRESULT HandleFile returns when the attribute query fails (0x80070002: no such
   // file); 0 when the query succeeded.
   std::uint32_t failure = 0;
+  // What the failure was, for the user ("No such file or directory").
+  std::string failure_reason;
   std::uint64_t size = 0;
   // The creation time as an OLE Automation date in UTC, whole seconds. Where the file system
   // keeps no creation time, the last-modification time.
@@ -20,9 +20,6 @@ struct file_facts {
 };
 
 file_facts query_file_facts(const std::string& name);
-
-// All the bytes of the file, or none when it cannot be opened or read to its end.
-byte_text read_file_bytes(const std::string& name);
 
 // The file name as UTF-8, for output.
 std::string display_name(const std::string& name);

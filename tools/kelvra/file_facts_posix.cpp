@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <utility>
+#include <cstring>
 
 #include "file_facts.h"
-#include "input_file.h"
 
 namespace kelvra::cli {
 
@@ -39,17 +38,12 @@ file_facts query_file_facts(const std::string& name) {
   struct statx status;
   if (statx(AT_FDCWD, name.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
     facts.failure = 0x80070000u | win32_error_of(errno);
+    facts.failure_reason = std::strerror(errno);
     return facts;
   }
   facts.size = status.stx_size;
   facts.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
   return facts;
-}
-
-byte_text read_file_bytes(const std::string& name) {
-  // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  input_file input = read_input(name == "-" ? "./-" : name);
-  return input.ok ? std::move(input.bytes) : byte_text();
 }
 
 std::string display_name(const std::string& name) { return name; }

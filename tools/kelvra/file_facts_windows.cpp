@@ -1,11 +1,13 @@
-// file_facts on Windows: the component's own attribute query and whole-file read, so that
-// kelvra index sees a file exactly as HandleFile does.
+// file_facts on Windows: the component's own attribute query, so that kelvra index sees a
+// file's attributes exactly as HandleFile does.
 #include <windows.h>
+
+#include <cstdio>
+#include <string>
 
 #include "file_attributes.h"
 #include "file_facts.h"
 #include "utf8_encode.h"
-#include "whole_file.h"
 
 namespace kelvra::cli {
 
@@ -19,6 +21,17 @@ std::wstring wide_name(const std::string& name) {
   return wide;
 }
 
+// The system's message for a failed query, without its line end; the HRESULT in hexadecimal
+// when the system has none.
+std::string message_of(HRESULT failure) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(failure), 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
+  if (length == 0) length = static_cast<DWORD>(std::snprintf(text, sizeof text, "error 0x%08lX", failure));
+  return std::string(text, length);
+}
+
 }  // namespace
 
 file_facts query_file_facts(const std::string& name) {
@@ -27,14 +40,13 @@ file_facts query_file_facts(const std::string& name) {
   const HRESULT query = query_file_attributes(wide_name(name).c_str(), attributes);
   if (FAILED(query)) {
     facts.failure = static_cast<std::uint32_t>(query);
+    facts.failure_reason = message_of(query);
     return facts;
   }
   facts.size = attributes.size;
   facts.created = attributes.created;
   return facts;
 }
-
-byte_text read_file_bytes(const std::string& name) { return read_whole_file(wide_name(name).c_str()); }
 
 std::string display_name(const std::string& name) {
   const std::wstring wide = wide_name(name);
