@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -34,6 +36,10 @@ input_file::input_file(const std::string& name) {
     return;
   }
   owned_ = true;
+  struct stat status;
+  if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    reported_size_ = static_cast<std::uint64_t>(status.st_size);
+  }
 }
 
 input_file::~input_file() {
@@ -53,8 +59,14 @@ std::size_t input_file::read(char* out, std::size_t size) noexcept {
 const char* input_file::failure() const noexcept { return std::strerror(error_); }
 
 bool input_file::read_at_most(std::uint64_t limit, byte_text& out) {
+  // The reported size is only a hint: one byte more makes room for the read that finds the end.
+  if (out.empty() && reported_size_ > 0 && reported_size_ < out.max_size()) {
+    out.reserve(static_cast<std::size_t>(std::min(limit, reported_size_ + 1)));
+  }
   while (limit > 0) {
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(limit, growth_step));
+    // Room already made is filled first; beyond it the text grows by a step at a time.
+    const std::size_t room = out.capacity() - out.size();
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(limit, room > 0 ? room : growth_step));
     const std::size_t used = out.size();
     if (step > out.max_size() - used) throw std::bad_alloc();
     out.resize(used + step);

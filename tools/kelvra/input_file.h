@@ -24,8 +24,9 @@ class input_file {
 
   // Appends the next bytes of the input to out, at most limit of them: all that are left when
   // there are fewer. out grows as the bytes arrive, so a large limit costs memory only when the
-  // input is that long. Returns false when reading failed. Throws std::bad_alloc only, also
-  // when out would outgrow what a string can hold.
+  // input is that long; room for a file's reported size is made at once. Returns false when
+  // reading failed. Throws std::bad_alloc only, also when out would outgrow what a string can
+  // hold.
   bool read_at_most(std::uint64_t limit, byte_text& out);
 
   // True when the input could not be opened or a read failed.
@@ -36,6 +37,8 @@ class input_file {
  private:
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  // The size a named regular file reported when opened; 0 for anything else.
+  std::uint64_t reported_size_ = 0;
   bool failed_ = false;
   int error_ = 0;
 };
