@@ -11,10 +11,8 @@ namespace kelvra::host {
 namespace {
 
 void close_find(HANDLE search) noexcept { FindClose(search); }
-void close_file(HANDLE file) noexcept { CloseHandle(file); }
-// Each holds an open search or file; empty is null (a failed open is never stored).
+// An open search; empty is null (a failed FindFirstFileExW is never stored).
 using unique_find = unique_handle<HANDLE, &close_find>;
-using unique_file = unique_handle<HANDLE, &close_file>;
 
 // An open's handle, or null when it failed.
 HANDLE opened(HANDLE handle) noexcept { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
