@@ -38,6 +38,10 @@ expect_installed() {
 }
 
 # --- Without the host -------------------------------------------------------------------------
+# The prefix is copied from the build's, where other tests may have left the classes registered.
+wine regsvr32 /u /s "$registrar" </dev/null
+wine reg delete "$class_key" /f >/dev/null 2>&1 </dev/null
+expect_installed no "before the install"
 wine "$setup" /S </dev/null
 status=$?
 settle
