@@ -1,0 +1,17 @@
+#pragma once
+// The plain text of a field of a thread log. 2ch stores each field as an HTML fragment: line
+// breaks as <br>, anchors as <a href=...>, the characters < > & " of what people wrote as
+// character references.
+#include "text.h"
+
+namespace kelvra {
+
+// The text the fragment shows: every <br> (<br/>, <BR>, with attributes) becomes an LF; every
+// other tag is dropped; the references &lt; &gt; &amp; &quot; and the numeric ones (&#NNN;
+// &#xHH;) become their characters, a numeric one that names no character (0, a surrogate,
+// beyond U+10FFFF) becomes U+FFFD. Everything else is kept as written: a "<" that starts no
+// tag or whose tag never closes, an "&" that starts no reference of these, other named
+// references. Throws std::bad_alloc only.
+utf16_text fragment_text(utf16_view fragment);
+
+}  // namespace kelvra
