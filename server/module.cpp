@@ -1,13 +1,15 @@
 #include "module.h"
 
 #include "kelvra_ids.h"
+#include "registry_error.h"
 #include "registry_replacements.h"
+#include "win32_registry.h"
 
 namespace kelvra {
 
 HRESULT CGoogleDesktopComponentKelvraModule::AddCommonReplacements(
     registry_replacements& replacements) noexcept {
-  return replacements.Add(L"APPID", KELVRA_APPID_TEXT);
+  return hresult_from_registry_error(replacements.Add(u"APPID", utf16_view(KELVRA_APPID_TEXT)));
 }
 
 }  // namespace kelvra

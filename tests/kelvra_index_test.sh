@@ -5,19 +5,7 @@
 #   tests/kelvra_index_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_index_test.sh PATH_TO_KELVRA}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-# run STATUS ARGS...: runs kelvra with ARGS, output in $dir/out and $dir/err.
-run() {
-  local status=$1; shift
-  "$kelvra" "$@" >"$dir/out" 2>"$dir/err" </dev/null
-  local got=$?
-  [ "$got" -eq "$status" ] || fail "kelvra $* exited $got, expected $status"
-}
+source "$(dirname "$0")/cli_test_support.sh"
 
 # expect_out EXPECTED: standard output, with each "last_modified_time" number replaced by T.
 expect_out() {
@@ -28,8 +16,6 @@ expect_out() {
 expected
 [$1]"
 }
-
-expect_no_err() { [ ! -s "$dir/err" ] || fail "unexpected stderr [$(cat "$dir/err")]"; }
 
 # Japanese fragments: 名無しさん, 今日はいい天気ですね。, 日本語のスレッド.
 sjis_name='\x96\xbc\x96\xb3\x82\xb5\x82\xb3\x82\xf1'
@@ -120,6 +106,29 @@ grep -q '^{"uri": "at_limit.dat", "last_modified_time": [0-9.]*, "format": "text
 {\"uri\": \"huge.dat\", $invalid" ] || fail "over-limit files not refused: $(sed -n 2,3p out)"
 chmod 644 over_limit.dat
 
+# Bounded memory: at most one byte more than the limit is read, whatever size the file system
+# reports: /dev/zero (size 0) and a pipe fed 2 MiB are refused once that byte has arrived, a
+# sparse 8 GiB file by its size, unread.
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+truncate -s 8G sparse.dat
+mkfifo growing.dat
+# The writer gives up after a while if kelvra never opens the pipe.
+{ printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n"; head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' a; } |
+  timeout 10 dd of=growing.dat bs=64k 2>/dev/null &
+for input in /dev/zero growing.dat sparse.dat; do
+  measure timeout 10 "$kelvra" index "$input"
+  [ "$measured_status" -eq 1 ] || fail "index $input exited $measured_status, expected 1"
+  [ "$(cat "$dir/err")" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat "$dir/err")]"
+  expect_bounded "index $input"
+done
+wait
+
+# Every file not indexed has its reason on standard error, in the order of the files.
+run 1 index missing.dat sjis.dat ascii.dat
+[ "$(cat err)" = "kelvra: missing.dat: No such file or directory
+kelvra: ascii.dat: Invalid dat file of 2ch" ] || fail "reasons on stderr: [$(cat err)]"
+
 # A file named "-" is a file, not standard input.
 cp sjis.dat ./-
 run 0 index -
@@ -137,5 +146,4 @@ run 0 index --help
 grep -q 'index FILE' out || fail "index --help: no usage on stdout"
 expect_no_err
 
-[ "$failures" -eq 0 ] && echo "kelvra index: all checks passed"
-exit $((failures > 0))
+finish "kelvra index"

@@ -116,16 +116,17 @@ TEST(ModuleTest, CommonReplacementIsTheAppIdInGuidTextForm) {
   CGoogleDesktopComponentKelvraModule module;
   registry_replacements replacements;
   ASSERT_EQ(module.AddCommonReplacements(replacements), S_OK);
-  const std::wstring* appid = replacements.Find(L"APPID");
-  ASSERT_NE(appid, nullptr);
-  EXPECT_EQ(*appid, KELVRA_APPID_TEXT);
+  const std::u16string* found = replacements.Find(u"appid");
+  ASSERT_NE(found, nullptr);
+  const std::wstring appid(found->begin(), found->end());
+  EXPECT_EQ(appid, KELVRA_APPID_TEXT);
 
   // The text is a GUID in the form StringFromGUID2 writes: braces and upper-case digits.
   GUID parsed{};
-  ASSERT_EQ(CLSIDFromString(appid->c_str(), &parsed), S_OK);
+  ASSERT_EQ(CLSIDFromString(appid.c_str(), &parsed), S_OK);
   wchar_t canonical[39] = {};
   ASSERT_EQ(StringFromGUID2(parsed, canonical, 39), 39);
-  EXPECT_EQ(*appid, canonical);
+  EXPECT_EQ(appid, canonical);
 }
 
 class ModuleGlobalInterfaceTableTest : public ::testing::Test {

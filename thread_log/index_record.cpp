@@ -1,5 +1,7 @@
 #include "index_record.h"
 
+#include <utility>
+
 namespace kelvra {
 
 index_record make_index_record(log_file& file) {
@@ -9,8 +11,13 @@ index_record make_index_record(log_file& file) {
   // The limit applies to the whole 64-bit size; a file over it is never read.
   record.too_large = record.attributes.size > max_dat_file_size;
   if (record.too_large) return record;
+  // The size is only what the file system said: a file that has grown since, or a device that
+  // reports none, is refused as soon as one byte more than the limit has been read.
+  byte_text bytes = file.read_bytes();
+  record.too_large = bytes.size() > max_dat_file_size;
+  if (record.too_large) return record;
   // The file's bytes are freed as soon as they are decoded.
-  record.log = read_thread_log(file.read_bytes());
+  record.log = read_thread_log(std::move(bytes));
   return record;
 }
 

@@ -25,4 +25,9 @@ int run_decode(const arguments& args);
 // would send for it or the refusal with its description and HRESULT.
 int run_index(const arguments& args);
 
+// kelvra html FILE: the thread log as one HTML document in UTF-8 on standard output, or the
+// reason it is none. kelvra html --recoll-execm: the same for each file Recoll asks for, as
+// its persistent handler.
+int run_html(const arguments& args);
+
 }  // namespace kelvra::cli

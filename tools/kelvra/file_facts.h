@@ -16,14 +16,19 @@ class indexed_file final : public log_file {
   // On failure the HRESULT HandleFile returns when the attribute query fails (0x80070002: no
   // such file). Where the file system keeps no creation time, the last-modification time.
   result_code query_attributes(file_attributes& out) override;
-  // All the bytes of the file, or none when it cannot be opened or read to its end.
+
+  // At most max_dat_file_size + 1 bytes: one byte more than the limit is enough to refuse a
+  // file, whatever size the file system reported. None when it cannot be opened or read.
   byte_text read_bytes() override;
 
   // The file name as UTF-8, for output.
   std::string display_name() const;
+  // Why the attribute query failed, for the user ("No such file or directory").
+  const std::string& failure_reason() const noexcept { return failure_reason_; }
 
  private:
   std::string name_;
+  std::string failure_reason_;
 };
 
 }  // namespace kelvra::cli

@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <utility>
+#include <cstring>
 
 #include "file_facts.h"
+#include "index_record.h"
 #include "input_file.h"
 
 namespace kelvra::cli {
@@ -37,6 +38,7 @@ double ole_date_of(const statx_timestamp& time) noexcept {
 result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
   if (statx(AT_FDCWD, name_.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+    failure_reason_ = std::strerror(errno);
     return static_cast<result_code>(0x80070000u | win32_error_of(errno));
   }
   out.size = status.stx_size;
@@ -46,8 +48,10 @@ result_code indexed_file::query_attributes(file_attributes& out) {
 
 byte_text indexed_file::read_bytes() {
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  input_file input = read_input(name_ == "-" ? "./-" : name_);
-  return input.ok ? std::move(input.bytes) : byte_text();
+  input_file input(name_ == "-" ? "./-" : name_);
+  byte_text bytes;
+  if (!input.read_at_most(max_dat_file_size + 1, bytes)) bytes.clear();
+  return bytes;
 }
 
 std::string indexed_file::display_name() const { return name_; }

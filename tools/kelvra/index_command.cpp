@@ -12,6 +12,7 @@
 #include "file_facts.h"
 #include "index_record.h"
 #include "json_text.h"
+#include "out_of_memory.h"
 #include "property_sink.h"
 #include "utf8_encode.h"
 
@@ -84,12 +85,14 @@ class json_event final : public property_sink {
 };
 
 // The line for one file, made by the rules HandleFile follows; true when the file is indexed.
-bool index_file(const std::string& name, std::string& line) {
+// Otherwise reason says why, for the user.
+bool index_file(const std::string& name, std::string& line, std::string& reason) {
   indexed_file file(name);
   json_event event(file.display_name());
   const index_outcome outcome = deliver_record(make_index_record(file), event);
   if (is_failure(outcome.result)) {
     line = refusal_line(event.uri(), outcome.description, outcome.result);
+    reason = outcome.description != nullptr ? to_utf8(outcome.description) : file.failure_reason();
     return false;
   }
   line = event.line();
@@ -110,10 +113,18 @@ int run_index(const arguments& args) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   int status = 0;
-  std::string line;
   for (const std::string& name : files) {
-    if (!index_file(name, line)) status = 1;
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const int file_status = unless_out_of_memory(name, [&] {
+      std::string line, reason;
+      const bool indexed = index_file(name, line, reason);
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      if (indexed) return 0;
+      // After the line, so that both streams read in the same order when they are one.
+      std::fflush(stdout);
+      report_error(name, reason);
+      return 1;
+    });
+    if (file_status != 0) status = 1;
   }
   return finish_output(status);
 }

@@ -1,5 +1,6 @@
-// kelvra: detect, decode and index 2ch thread logs from the command line.
+// kelvra: detect, decode, index and show 2ch thread logs from the command line.
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "commands.h"
@@ -19,6 +20,10 @@ constexpr const char usage_text[] =
     "                            from Shift_JIS or EUC-JP, or detected, as UTF-8 or UTF-16LE\n"
     "  index FILE...             print, as one JSON object per line, the event the indexing\n"
     "                            component would send for each thread log, or its refusal\n"
+    "  html FILE                 write the thread log as one HTML document in UTF-8: its title,\n"
+    "                            then each post's name, mail, date and message as plain text\n"
+    "  html --recoll-execm       serve Recoll as its persistent handler on standard input\n"
+    "                            and output: one HTML document per file it names\n"
     "  --help                    print this text\n";
 
 struct command {
@@ -30,6 +35,7 @@ constexpr command commands[] = {
     {"detect", run_detect},
     {"decode", run_decode},
     {"index", run_index},
+    {"html", run_html},
 };
 
 }  // namespace
@@ -51,8 +57,14 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage_error();
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h") return print_help();
-  for (const command& c : commands) {
-    if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+  // The commands report running out of memory for each file; this is for what comes before.
+  try {
+    for (const command& c : commands) {
+      if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("kelvra: out of memory\n", stderr);
+    return 1;
   }
   return usage_error();
 }

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The contract of "kelvra html": a thread log as one HTML document in UTF-8 (its title, one
+# element per post, nothing from the file as markup), or the reason it is none with status 1;
+# the bound on what it reads; the Recoll persistent-handler protocol of --recoll-execm.
+#   tests/kelvra_html_test.sh PATH_TO_KELVRA
+set -u
+kelvra=${1:?usage: kelvra_html_test.sh PATH_TO_KELVRA}
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+source "$(dirname "$0")/cli_test_support.sh"
+expect_in_out() { grep -qF -- "$1" "$dir/out" || fail "no [$1] in the output of $2"; }
+expect_not_in_out() { ! grep -qF -- "$1" "$dir/out" || fail "[$1] in the output of $2"; }
+
+# The tags of the document, names only: exactly those the command writes itself.
+expect_own_tags_only() {
+  local odd
+  odd=$(grep -o '<[^>]*>' "$dir/out" | sed -E 's/^<\/?([!A-Za-z0-9]+).*/\1/' | sort -u |
+        grep -vxE '!DOCTYPE|html|head|meta|title|body|h1|div|p|span|br')
+  [ -z "$odd" ] || fail "$1: tags that are not the document's own: $odd"
+}
+
+# --- The examples: title, one element per post, text only -------------------------------------
+# file, title, a word of a post body, the number of posts
+while IFS='|' read -r file title word posts; do
+  run 0 html "$examples/$file"
+  expect_no_err
+  [ "$(head -n 4 "$dir/out")" = '<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">' ] || fail "$file: document does not start with its charset: $(head -n 4 "$dir/out")"
+  [ "$(grep -c '<title>' "$dir/out")" -eq 1 ] && expect_in_out "<title>$title</title>" "$file"
+  expect_in_out "$word" "$file"
+  [ "$(grep -c '<div class="post"' "$dir/out")" -eq "$posts" ] || fail "$file: not $posts posts"
+  iconv -f UTF-8 -t UTF-8 "$dir/out" >/dev/null 2>&1 || fail "$file: output is not UTF-8"
+  expect_own_tags_only "$file"
+done <<'EOF_CASES'
+shift_jis_thread.dat|文字コードについて語るスレ|符号化方式|4
+crlf_thread.dat|改行コードの実験スレ|メモ帳|2
+euc_jp_thread.dat|過去ログ倉庫の整理スレ|文字化け|3
+cp932_extensions_thread.dat|機種依存文字を語るスレ|①②③ ⅠⅡⅢ ㈱㈲ 髙橋さん|2
+kako/1173938400.dat|落語好きが集まるスレ|寿限無|2
+UPPER_CASE_EXTENSION.DAT|七夕の願い事スレ|織姫|2
+EOF_CASES
+
+# What 2ch stores as markup: <br> becomes a line break, its other tags go (a trip's </b><b>,
+# anchors, <b>), references are decoded and the text escaped once.
+run 0 html "$examples/shift_jis_thread.dat"
+expect_in_out '<span class="name">名無しさん◆Trip12345</span>' "the trip"
+expect_in_out '<p class="message"> &gt;&gt;2 <br>' "the anchor"
+expect_in_out '&lt;script&gt;alert(&quot;乗っ取り&quot;)&lt;/script&gt; <br>' "the quoted script"
+expect_in_out ' 太字も効きません &amp; 安心です。 </p>' "the <b> tag"
+expect_not_in_out '&amp;amp;' "shift_jis_thread.dat (escaped twice)"
+run 0 html "$examples/cp932_extensions_thread.dat"
+expect_in_out '&lt;i&gt;斜体&lt;/i&gt;にはなりません。 ♥ </p>' "references in cp932_extensions_thread.dat"
+
+# Fields that try to escape their element; control characters; a NUL ends the text (behind
+# the detector's first 256 bytes, where it would make the text look like UTF-16).
+sjis_title='\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x58\x83\x8c\x83\x62\x83\x68'  # 日本語のスレッド
+sjis_body='\x8d\xa1\x93\xfa\x82\xcd\x82\xa2\x82\xa2\x93\x56\x8b\x43\x82\xc5\x82\xb7\x82\xcb\x81\x42'  # 今日はいい天気ですね。
+body4=$(printf "${sjis_body}%.0s" 1 2 3 4) body12=$(printf "${sjis_body}%.0s" 1 2 3 4 5 6 7 8 9 10 11 12)
+printf "a</span><script><>&amp;lt;b&amp;gt;<>'\"<>${body4}\x01\x7f\ttab<> &lt;/title&gt;&lt;b&gt;${sjis_title} <br> \r\n\"><script>x</script><><>${body12}<><>\x00after<><><>gone\n" > "$dir/hostile.dat"
+run 0 html "$dir/hostile.dat"
+expect_in_out "<title>&lt;/title&gt;&lt;b&gt;日本語のスレッド</title>" "hostile.dat (the title)"
+expect_in_out '<span class="name">a</span>' "hostile.dat (the name)"
+expect_in_out '<span class="mail">&amp;lt;b&amp;gt;</span>' "hostile.dat (the mail)"
+expect_in_out '<span class="date">&#39;&quot;</span>' "hostile.dat (the date)"
+expect_in_out "  	tab</p>" "hostile.dat (control characters)"
+expect_in_out '<span class="name">&quot;&gt;x</span>' "hostile.dat (the second name)"
+expect_not_in_out 'after' "hostile.dat (the text after the NUL)"
+expect_own_tags_only hostile.dat
+
+# --- Refusals: no document, the reason, status 1 ----------------------------------------------
+while IFS='|' read -r file reason; do
+  run 1 html "$file"
+  [ ! -s "$dir/out" ] || fail "$file: a document for a refused file"
+  [ "$(cat "$dir/err")" = "kelvra: $file: $reason" ] || fail "$file: stderr [$(cat "$dir/err")], expected [$reason]"
+done <<EOF_CASES
+$examples/refused_utf8_thread.dat|not Shift_JIS or EUC-JP text (detected utf_8)
+$examples/refused_ascii_thread.dat|not Shift_JIS or EUC-JP text (detected ascii)
+$examples/refused_no_line_feed.dat|no line feed, so no first line
+$examples/refused_no_title_separator.dat|no "<>" on the first line
+$dir/missing.dat|No such file or directory
+$examples|Is a directory
+EOF_CASES
+
+# The bound: 1,048,576 bytes are a log, one more is refused, and no more than that is read
+# (a file of 4 GiB, an endless device).
+limit_file() {  # limit_file NAME SIZE: a valid Shift_JIS log of exactly SIZE bytes
+  { printf "a<>b<>${sjis_body}<>${sjis_title}\n"; head -c "$2" /dev/zero | tr '\0' a; } | head -c $(($2 - 1)) > "$1"
+  printf '\n' >> "$1"
+}
+limit_file "$dir/at_limit.dat" 1048576
+limit_file "$dir/over_limit.dat" 1048577
+truncate -s $((4 * 1024 * 1024 * 1024 + 1)) "$dir/huge.dat"
+run 0 html "$dir/at_limit.dat"
+expect_in_out "<title>日本語のスレッド</title>" at_limit.dat
+for f in "$dir/over_limit.dat" "$dir/huge.dat" /dev/zero; do
+  run 1 html "$f"
+  [ "$(cat "$dir/err")" = "kelvra: $f: larger than 1048576 bytes" ] || fail "$f: stderr [$(cat "$dir/err")]"
+done
+
+# --- Usage ------------------------------------------------------------------------------------
+for args in "html" "html a.dat b.dat" "html --bogus a.dat" "html --recoll-execm a.dat"; do
+  run 2 $args
+  [ ! -s "$dir/out" ] || fail "kelvra $args: unexpected stdout"
+  grep -q '^usage: kelvra' "$dir/err" || fail "kelvra $args: no usage on stderr"
+done
+run 0 html --help
+grep -q 'html FILE' "$dir/out" || fail "html --help: no usage on stdout"
+
+# --- The persistent handler -------------------------------------------------------------------
+# field NAME VALUE: one field of a message.
+field() { printf '%s: %d\n%s' "$1" "${#2}" "$2"; }
+good=$examples/kako/1173938400.dat
+bad=$examples/refused_no_line_feed.dat
+{
+  field filename "$good"; field dflincs UTF-8; field mimetype application/x-2ch-dat; echo
+  field filename ""; echo
+  field Filename "$bad"; echo
+} > "$dir/messages"
+LC_ALL=C "$kelvra" html --recoll-execm <"$dir/messages" >"$dir/out" 2>"$dir/err"
+status=$?
+[ "$status" -eq 0 ] || fail "--recoll-execm exited $status"
+"$kelvra" html "$good" > "$dir/document"
+{
+  printf 'Document: %d\n' "$(wc -c < "$dir/document")"; cat "$dir/document"
+  printf 'Mimetype: 9\ntext/html'; printf 'Eofnext: 0\n\n'
+  printf 'Eofnow: 0\n\n'
+  printf 'Fileerror: 0\n\n'
+} > "$dir/expected"
+cmp -s "$dir/out" "$dir/expected" || fail "--recoll-execm answers differ: $(diff <(cat -A "$dir/out") <(cat -A "$dir/expected") | head)"
+[ "$(cat "$dir/err")" = "kelvra: $bad: no line feed, so no first line" ] || fail "--recoll-execm stderr [$(cat "$dir/err")]"
+
+# A message that breaks the protocol ends the handler with status 1 and the reason.
+while IFS='|' read -r what input; do
+  printf "$input" | "$kelvra" html --recoll-execm >"$dir/out" 2>"$dir/err"
+  status=$?
+  [ "$status" -eq 1 ] && grep -q '^kelvra: standard input: ' "$dir/err" || fail "--recoll-execm, $what: status $status, stderr [$(cat "$dir/err")]"
+done <<'EOF_CASES'
+no size|filename\n\n
+a size that is no number|filename: 1x\nab\n
+a field cut short|filename: 10\nabc
+a message cut short|filename: 3\nabc
+a field too large|filename: 99999999\n
+EOF_CASES
+
+finish "kelvra html"

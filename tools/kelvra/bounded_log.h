@@ -1,0 +1,22 @@
+#pragma once
+// A thread log read from a file with a bound: no more than the size limit and one byte are
+// ever read, so a file of any size costs at most that much memory.
+#include <string>
+
+#include "index_record.h"
+#include "thread_log.h"
+
+namespace kelvra::cli {
+
+struct log_file {
+  // Empty when the file is a thread log; else why it is none or could not be read
+  // ("No such file or directory", "no line feed", ...).
+  std::string refusal;
+  thread_log log;
+};
+
+// Reads the file named and checks it as HandleFile does: not over max_dat_file_size bytes,
+// Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
+log_file read_log_file(const std::string& name);
+
+}  // namespace kelvra::cli

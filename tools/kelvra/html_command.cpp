@@ -1,0 +1,40 @@
+// kelvra html FILE: the thread log as one HTML document in UTF-8, for Recoll and for reading.
+// kelvra html --recoll-execm: the same for file after file, as Recoll's persistent handler.
+#include <cstdio>
+
+#include "arguments.h"
+#include "commands.h"
+#include "html_document.h"
+#include "input_file.h"
+#include "bounded_log.h"
+#include "recoll_execm.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace kelvra::cli {
+
+int run_html(const arguments& args) {
+  if (args.size() == 1 && args[0] == "--recoll-execm") return serve_recoll_execm();
+  arguments files;
+  const parsed command_line = parse_arguments(args, {}, files);
+  if (command_line == parsed::help) return print_help();
+  if (command_line == parsed::usage || files.size() != 1) return usage_error();
+
+  const std::string& name = files[0];
+  const log_file read = read_log_file(name);
+  if (!read.refusal.empty()) {
+    report_error(name, read.refusal);
+    return 1;
+  }
+  const byte_text document = thread_log_html(read.log);
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::fwrite(document.data(), 1, document.size(), stdout);
+  return finish_output(0);
+}
+
+}  // namespace kelvra::cli
