@@ -10,11 +10,6 @@ namespace kelvra {
 
 namespace {
 
-void close_file(HANDLE file) noexcept { CloseHandle(file); }
-
-// Holds an open file; empty is null (an open that failed is never stored).
-using unique_file = unique_handle<HANDLE, &close_file>;
-
 constexpr DWORD read_chunk = 64 * 1024;
 // Room is made ahead only up to this size; a larger file grows the text as it is read.
 constexpr LONGLONG largest_reservation = 16 * 1024 * 1024;
