@@ -11,10 +11,6 @@ namespace kelvra {
 
 namespace {
 
-void close_file(HANDLE file) noexcept { CloseHandle(file); }
-
-using unique_file = unique_handle<HANDLE, &close_file>;
-
 constexpr std::size_t read_piece = 64 * 1024;
 
 // Calls read_some(into, size, got) until it reads nothing or limit bytes are in out; a failed

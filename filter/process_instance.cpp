@@ -16,6 +16,8 @@ void NoObjectMain(bool) noexcept {}
 constinit ObjectMapEntry object_map[] = {
     {
         .clsid = &CLSID_KelvraSearchFilter,
+        // DllRegisterServer registers the filter with its persistent handler as one unit.
+        .update_registry = nullptr,
         .create_class_object = &CreateClassObject,
         .create_instance = &CreateSearchFilter,
         .cached_class_object = nullptr,
