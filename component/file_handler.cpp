@@ -56,8 +56,9 @@ HRESULT handle_file(BSTR path, IDispatch* event_factory) {
   const com_ptr<IGoogleDesktopEvent> event = made_event.query<IGoogleDesktopEvent>();
   if (!event) return fail(u"Event does not implement IGoogleDesktopEvent", E_UNEXPECTED);
 
-  // A null BSTR is the empty text.
-  windows_log_file file(path != nullptr ? path : L"");
+  // A null BSTR is the empty text. The file is named by every unit of the BSTR, so that a path
+  // with a U+0000 in it is refused rather than read as the shorter path before it.
+  windows_log_file file(std::wstring_view(path != nullptr ? path : L"", SysStringLen(path)));
   event_sink sink(*event.get(), path);
   const index_outcome outcome = deliver_record(make_index_record(file), sink);
   if (outcome.description != nullptr) return fail(outcome.description, outcome.result);

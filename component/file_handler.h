@@ -5,9 +5,9 @@
 namespace kelvra {
 
 // Reads the dat file at full_path_to_file and sends one "Google.Desktop.File" event made by
-// event_factory, or refuses the file. Failures are described through ReportError; the two
-// that have no description (a failed attribute query, memory running out) leave the thread
-// with no error information.
+// event_factory, or refuses the file. Failures are described through ReportError; those that
+// have no description (a failed attribute query, a file that could not be opened or read
+// after it, memory running out) leave the thread with no error information.
 HRESULT HandleFile(BSTR full_path_to_file, IDispatch* event_factory) noexcept;
 
 // Sets the calling thread's COM error information (description, interface identity and the

@@ -16,8 +16,8 @@ class indexed_file final : public log_file {
   // On failure the HRESULT HandleFile returns when the attribute query fails (0x80070002: no
   // such file). Where the file system keeps no creation time, the last-modification time.
   result_code query_attributes(file_attributes& out) override;
-  // All the bytes of the file, or none when it cannot be opened or read to its end.
-  byte_text read_bytes() override;
+  // The file's first at_most bytes, or the HRESULT of the reason it cannot be opened or read.
+  file_bytes read_bytes(std::size_t at_most) override;
 
   // The file name as UTF-8, for output.
   std::string display_name() const;

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <utility>
+#include <cstdio>
+#include <memory>
 
 #include "file_facts.h"
-#include "input_file.h"
 
 namespace kelvra::cli {
 
@@ -27,6 +27,15 @@ std::uint32_t win32_error_of(int error) noexcept {
   }
 }
 
+// The HRESULT the Windows file calls would give for the same cause.
+result_code hresult_of(int error) noexcept {
+  return static_cast<result_code>(0x80070000u | win32_error_of(error));
+}
+
+struct file_closer {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
 // Seconds since 1970 (UTC) as days since 30 December 1899, 25569 days earlier.
 double ole_date_of(const statx_timestamp& time) noexcept {
   return 25569.0 + static_cast<double>(time.tv_sec) / 86400.0;
@@ -36,18 +45,32 @@ double ole_date_of(const statx_timestamp& time) noexcept {
 
 result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
-  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
-    return static_cast<result_code>(0x80070000u | win32_error_of(errno));
+  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+    return hresult_of(errno);
   }
   out.size = status.stx_size;
+  out.directory = S_ISDIR(status.stx_mode);
   out.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
   return s_ok;
 }
 
-byte_text indexed_file::read_bytes() {
+file_bytes indexed_file::read_bytes(std::size_t at_most) {
+  file_bytes result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  input_file input = read_input(name_ == "-" ? "./-" : name_);
-  return input.ok ? std::move(input.bytes) : byte_text();
+  const std::unique_ptr<std::FILE, file_closer> file(std::fopen(name_ == "-" ? "./-" : name_.c_str(), "rb"));
+  if (!file) {
+    result.failure = hresult_of(errno);
+    return result;
+  }
+  result.bytes.resize(at_most);
+  const std::size_t got = std::fread(result.bytes.data(), 1, at_most, file.get());
+  if (std::ferror(file.get())) {
+    result.failure = hresult_of(errno);
+    result.bytes.clear();
+    return result;
+  }
+  result.bytes.resize(got);
+  return result;
 }
 
 std::string indexed_file::display_name() const { return name_; }

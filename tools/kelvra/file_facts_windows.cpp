@@ -1,4 +1,4 @@
-// indexed_file on Windows: the component's own attribute query and whole-file read, so that
+// indexed_file on Windows: the component's own attribute query and bounded read, so that
 // kelvra index sees a file exactly as HandleFile does.
 #include <windows.h>
 
@@ -21,10 +21,12 @@ std::wstring wide_name(const std::string& name) {
 }  // namespace
 
 result_code indexed_file::query_attributes(file_attributes& out) {
-  return windows_log_file(wide_name(name_).c_str()).query_attributes(out);
+  return windows_log_file(wide_name(name_)).query_attributes(out);
 }
 
-byte_text indexed_file::read_bytes() { return windows_log_file(wide_name(name_).c_str()).read_bytes(); }
+file_bytes indexed_file::read_bytes(std::size_t at_most) {
+  return windows_log_file(wide_name(name_)).read_bytes(at_most);
+}
 
 std::string indexed_file::display_name() const {
   const std::wstring wide = wide_name(name_);
