@@ -15,10 +15,11 @@
 #include "host_event_factory.h"
 #include "index_record.h"
 #include "kelvra_ids.h"
-#include "large_allocations_fail.h"
+#include "failing_allocations.h"
 #include "log_template.h"
 #include "sampleLib.h"
 #include "temp_directory.h"
+#include "thread_error_info.h"
 #include "unique_handle.h"
 #include "windows_log_file.h"
 
@@ -30,6 +31,8 @@ using host::factory_faults;
 using host::host_event;
 using host::host_event_factory;
 using testing_support::bytes_of;
+using testing_support::error_info;
+using testing_support::take_error_info;
 using testing_support::temp_directory;
 using testing_support::text_of;
 
@@ -57,26 +60,6 @@ void set_all_times(const std::wstring& path, const FILETIME& time) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(SetFileTime(h, &time, &time, &time));
   CloseHandle(h);
-}
-
-// What the calling thread's error information says after a call; taking it clears it.
-struct error_info {
-  bool present = false;
-  std::wstring description;
-  GUID guid = GUID_NULL;
-};
-
-error_info take_error_info() {
-  error_info result;
-  com_ptr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK || !info) return result;
-  result.present = true;
-  unique_bstr description;
-  if (SUCCEEDED(info->GetDescription(description.put())) && description) {
-    result.description = description.get();
-  }
-  info->GetGUID(&result.guid);
-  return result;
 }
 
 std::vector<std::wstring> names_of(const std::vector<event_property>& properties) {
