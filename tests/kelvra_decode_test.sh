@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The contract of "kelvra decode": output bytes, standard input, detection, refusals, exit codes.
 #   kelvra_decode_test.sh PATH-TO-KELVRA
 set -u
@@ -61,6 +61,50 @@ expect_refusal "auto refuses ASCII" 1 "kelvra: $work/ascii.txt: not Shift_JIS or
   decode --from auto "$work/ascii.txt"
 expect_refusal "unreadable file" 1 "kelvra: $work/missing.dat: No such file or directory" \
   decode --from sjis "$work/missing.dat"
+
+# Streaming: a 7-byte pattern repeated to 7 MiB meets the ends of the blocks the input is read
+# in at every offset of the pattern, whatever the block size (not a multiple of 7), the
+# characters cut between two blocks included. Its text is the pattern's text repeated.
+repeat_2_20() {  # repeat_2_20 FILE: FILE becomes 2^20 copies of itself
+  for _ in $(seq 20); do cat "$1" "$1" > "$1.tmp" && mv "$1.tmp" "$1"; done
+}
+printf 'ab\223\372\261cd' > "$work/pattern.sjis"        # a b 日 ｱ c d: a pair and a single byte
+printf 'ab\306\374\217\260\241' > "$work/pattern.euc"   # a b 日 丂: a pair and a triple (SS3)
+for e in sjis euc; do
+  for to in utf-16le utf-8; do
+    "$kelvra" decode --from "$e" --to "$to" "$work/pattern.$e" > "$work/expected.$e.$to"
+    repeat_2_20 "$work/expected.$e.$to"
+  done
+  cp "$work/pattern.$e" "$work/long.$e"
+  repeat_2_20 "$work/long.$e"
+  "$kelvra" decode --from "$e" --to utf-16le "$work/long.$e" | cmp -s - "$work/expected.$e.utf-16le" ||
+    fail "streamed $e to utf-16le differs from the pattern's text repeated"
+  # Detection holds back the first bytes, which are decoded ahead of the rest.
+  "$kelvra" decode --from auto < "$work/long.$e" | cmp -s - "$work/expected.$e.utf-8" ||
+    fail "streamed $e (auto) to utf-8 differs from the pattern's text repeated"
+done
+
+# Bounded memory: an endless device and a sparse 8 GiB file are decoded in constant memory
+# (stopped by a timeout, status 124), and 256 MiB of text too; --from auto reads only its
+# sample before it refuses the file.
+measure_dir=$work
+. "$(dirname "$0")/kelvra_memory.sh"
+truncate -s 8G "$work/sparse"
+for args in "--from sjis /dev/zero" "--from euc --to utf-16le $work/sparse"; do
+  # shellcheck disable=SC2086
+  measure timeout 0.5 "$kelvra" decode $args
+  [ "$measured_status" -eq 124 ] || fail "decode $args: exit status $measured_status, expected the timeout's"
+  expect_bounded "decode $args"
+done
+measure "$kelvra" decode --from auto --to utf-16le <(yes "$(cat "$work/prose.sjis")" | head -c $((256 * 1024 * 1024)))
+[ "$measured_status" -eq 0 ] || fail "decode 256 MiB: exit status $measured_status"
+expect_bounded "decode 256 MiB"
+for input in /dev/zero "$work/sparse"; do
+  measure timeout 10 "$kelvra" decode --from auto "$input"
+  [ "$measured_status" -eq 1 ] && [ "$(cat "$work/err")" = "kelvra: $input: not Shift_JIS or EUC-JP text (detected utf_32be)" ] ||
+    fail "decode --from auto $input: status $measured_status, stderr [$(cat "$work/err")]"
+  expect_bounded "decode --from auto $input"
+done
 
 usage=$("$kelvra" --help)
 expect_refusal "no --from" 2 "$usage" decode "$work/nihon.sjis"

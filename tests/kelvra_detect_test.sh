@@ -74,6 +74,24 @@ printf '\xa4\xa2' > "$dir/--limit"
 (cd "$dir" && "$kelvra" detect -- --limit > out 2>err); status=$?
 [ "$status" -eq 0 ] && [ "$(cat "$dir/out")" = "euc_jp${tab}--limit" ] || fail "detect -- --limit"
 
+# Bounded memory: only the sample is read, however long the input (an endless device, a sparse
+# 8 GiB file), and running out of memory is reported, not a crash.
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+truncate -s 8G "$dir/sparse"
+for args in "/dev/zero" "--limit 16 /dev/zero" "$dir/sparse" "--limit 1000000 $dir/sparse"; do
+  # shellcheck disable=SC2086
+  measure timeout 10 "$kelvra" detect $args
+  [ "$measured_status" -eq 0 ] || fail "detect $args exited $measured_status"
+  expect_bounded "detect $args"
+done
+# A limit as large as a sample can be: the text grows as it is read and runs out of memory
+# under a limit of 256 MiB of address space.
+(ulimit -v $((256 * 1024)) && exec "$kelvra" detect --limit 4294967295 /dev/zero) >"$dir/out" 2>"$dir/err"
+status=$?
+[ "$status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: /dev/zero: out of memory" ] ||
+  fail "detect out of memory: status $status, stderr [$(cat "$dir/err")]"
+
 # Regression: answers lost to a full output device were reported with status 0.
 if [ -w /dev/full ]; then
   "$kelvra" detect "$dir/sjis.txt" >/dev/full 2>"$dir/err"; status=$?

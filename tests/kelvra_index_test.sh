@@ -106,6 +106,29 @@ grep -q '^{"uri": "at_limit.dat", "last_modified_time": [0-9.]*, "format": "text
 {\"uri\": \"huge.dat\", $invalid" ] || fail "over-limit files not refused: $(sed -n 2,3p out)"
 chmod 644 over_limit.dat
 
+# Bounded memory: at most one byte more than the limit is read, whatever size the file system
+# reports: /dev/zero (size 0) and a pipe fed 2 MiB are refused once that byte has arrived, a
+# sparse 8 GiB file by its size, unread.
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+truncate -s 8G sparse.dat
+mkfifo growing.dat
+# The writer gives up after a while if kelvra never opens the pipe.
+{ printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n"; head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' a; } |
+  timeout 10 dd of=growing.dat bs=64k 2>/dev/null &
+for input in /dev/zero growing.dat sparse.dat; do
+  measure timeout 10 "$kelvra" index "$input"
+  [ "$measured_status" -eq 1 ] || fail "index $input exited $measured_status, expected 1"
+  [ "$(cat "$dir/err")" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat "$dir/err")]"
+  expect_bounded "index $input"
+done
+wait
+
+# Every file not indexed has its reason on standard error, in the order of the files.
+run 1 index missing.dat sjis.dat ascii.dat
+[ "$(cat err)" = "kelvra: missing.dat: No such file or directory
+kelvra: ascii.dat: Invalid dat file of 2ch" ] || fail "reasons on stderr: [$(cat err)]"
+
 # A file named "-" is a file, not standard input.
 cp sjis.dat ./-
 run 0 index -

@@ -19,7 +19,7 @@ command -v recollindex >/dev/null && command -v recollq >/dev/null ||
 rm -rf "$work"
 mkdir -p "$work/home"
 # Recoll keeps a little state under ~/.config: the test's own.
-export HOME=$work/home
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 unset RECOLL_CONFDIR
 
 # hits QUERY [RECOLLQ_OPTION...]: one line per hit, "PATH<TAB>TITLE", PATH relative to
@@ -46,11 +46,7 @@ expected
 tab=$'\t'
 for mode in execm exec; do
   config=$work/$mode
-  "$source_dir/integrations/recoll/make_config" "$config" "$examples" "$kelvra" || fail "make_config exited $?"
-  if [ "$mode" = exec ]; then
-    sed -i 's|^application/x-2ch-dat = execm \(.*\) html --recoll-execm;|application/x-2ch-dat = exec \1 html;|' "$config/mimeconf"
-    grep -q '^application/x-2ch-dat = exec .* html;' "$config/mimeconf" || fail "no exec handler line in $config/mimeconf"
-  fi
+  "$source_dir/integrations/recoll/make_config" "$config" "$examples" "$kelvra" "$mode" || fail "make_config exited $?"
   recollindex -c "$config" -z >"$work/$mode.log" 2>&1 || fail "$mode: recollindex exited $? ($(tail -n 3 "$work/$mode.log"))"
 
   # A word of a post body finds its log, with the thread's title (a CR LF log's without its CR).

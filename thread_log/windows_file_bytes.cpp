@@ -11,11 +11,6 @@ namespace kelvra {
 
 namespace {
 
-void close_file(HANDLE file) noexcept { CloseHandle(file); }
-
-// Holds an open file; empty is null (an open that failed is never stored).
-using unique_file = unique_handle<HANDLE, &close_file>;
-
 constexpr std::size_t read_chunk = 64 * 1024;
 
 file_bytes failed_read(DWORD error) {

@@ -1,5 +1,6 @@
 #include "bounded_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,18 +34,26 @@ log_file read_log_file(const std::string& name) {
     result.refusal = std::strerror(errno);
     return result;
   }
-  // One byte past the limit tells a file that is too large from one that fits exactly.
-  byte_text bytes(max_dat_file_size + 1, '\0');
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  // Read in blocks, so that a small log costs little, and never more than one byte past the
+  // limit, which tells a file that is too large from one that fits exactly.
+  constexpr std::size_t bound = max_dat_file_size + 1;
+  // Unbuffered, so that stdio reads no further ahead than asked.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  byte_text bytes;
+  char block[64 * 1024];
+  for (std::size_t want = sizeof block, got = want; got == want && bytes.size() < bound;) {
+    want = std::min(sizeof block, bound - bytes.size());
+    got = std::fread(block, 1, want, file.get());
+    bytes.append(block, got);
+  }
   if (std::ferror(file.get())) {
     result.refusal = std::strerror(errno);
     return result;
   }
-  if (got > max_dat_file_size) {
+  if (bytes.size() > max_dat_file_size) {
     result.refusal = "larger than " + std::to_string(max_dat_file_size) + " bytes";
     return result;
   }
-  bytes.resize(got);
   result.log = read_thread_log(bytes);
   result.refusal = refusal_of(result.log);
   return result;

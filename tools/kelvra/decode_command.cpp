@@ -1,4 +1,8 @@
 // kelvra decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE|-]: writes the decoded text.
+//
+// The input goes through a decoding engine a block at a time and each block's text is written
+// before the next block is read, so memory does not grow with the input.
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,9 +11,11 @@
 
 #include "arguments.h"
 #include "commands.h"
-#include "decode_as.h"
 #include "detect_encoding.h"
+#include "euc_to_unicode_engine.h"
 #include "input_file.h"
+#include "out_of_memory.h"
+#include "sjis_cp932_to_unicode_engine.h"
 #include "utf8_encode.h"
 
 #ifdef _WIN32
@@ -23,6 +29,10 @@ namespace {
 
 enum class source { none, sjis, euc, detected };
 enum class target { utf8, utf16le };
+
+// Bytes read and decoded at a time: large enough that reading, the engine call and writing
+// cost little beside the decoding, small enough to stay in the caches.
+constexpr std::size_t block_size = 256 * 1024;
 
 bool parse_source(const std::string& text, source& from) {
   if (text == "sjis") from = source::sjis;
@@ -39,22 +49,98 @@ bool parse_target(const std::string& text, target& to) {
   return true;
 }
 
-// The code units as bytes, low byte first; every unit as it is, unpaired surrogates included.
-byte_text utf16le_bytes(utf16_view text) {
-  byte_text out(text.size() * 2, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out[2 * i] = static_cast<char>(text[i] & 0xFF);
-    out[2 * i + 1] = static_cast<char>(text[i] >> 8);
+// Standard output taking decoded text block by block, in the form asked for.
+class text_output {
+ public:
+  explicit text_output(target to) : to_(to) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
   }
-  return out;
+
+  // Writes text; false when standard output took less than all of it. The decoders make no
+  // surrogates, so no pair is ever split between two blocks.
+  bool write(utf16_view text) {
+    if (to_ == target::utf16le && std::endian::native == std::endian::little) {
+      // The code units as they lie in memory are already the bytes, low byte first.
+      return std::fwrite(text.data(), sizeof(char16_t), text.size(), stdout) == text.size();
+    }
+    bytes_.clear();
+    if (to_ == target::utf8) {
+      append_utf8(text, bytes_);
+    } else {
+      for (const char16_t unit : text) {
+        bytes_ += static_cast<char>(unit & 0xFF);
+        bytes_ += static_cast<char>(unit >> 8);
+      }
+    }
+    return std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size();
+  }
+
+  bool flush() { return std::fflush(stdout) == 0; }
+
+ private:
+  target to_;
+  byte_text bytes_;  // the encoded block, reused from block to block
+};
+
+// Decodes first and then the rest of input through a fresh Engine, writing the text of each
+// block as soon as it is made. Returns the exit status.
+template <class Engine>
+int decode_stream(const std::string& name, input_file& input, byte_text first, text_output& output) {
+  Engine engine;
+  engine.pending_input = std::move(first);
+  for (;;) {
+    // The block is read straight behind what the engine kept pending. Reading stops at the
+    // end of the input or at a read error: what was read is still decoded and written, and
+    // the error is reported after it.
+    const std::size_t kept = engine.pending_input.size();
+    engine.pending_input.resize(kept + block_size);
+    const std::size_t got = input.read(engine.pending_input.data() + kept, block_size);
+    engine.pending_input.resize(kept + got);
+    engine.translate();
+    const bool at_end = got < block_size;
+    if (at_end) engine.finish();
+    if (!output.write(engine.output_text) || at_end) break;
+    engine.output_text.clear();
+  }
+  if (!output.flush() || std::ferror(stdout)) {
+    report_error("standard output", std::strerror(errno));
+    return 1;
+  }
+  if (input.failed()) {
+    report_error(name, input.failure());
+    return 1;
+  }
+  return 0;
 }
 
-bool write_stdout(const byte_text& bytes) {
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  return std::fflush(stdout) == 0 && written == bytes.size();
+int decode_file(const std::string& name, source from, target to) {
+  input_file input(name);
+  byte_text first;
+  if (input.failed()) {
+    report_error(name, input.failure());
+    return 1;
+  }
+  if (from == source::detected) {
+    // Only the sample is held back for detection; it is then decoded ahead of the rest.
+    if (!input.read_at_most(default_sample_limit, first)) {
+      report_error(name, input.failure());
+      return 1;
+    }
+    const encoding_kind kind = detect_encoding(first, default_sample_limit);
+    if (kind == encoding_kind::shift_jis) {
+      from = source::sjis;
+    } else if (kind == encoding_kind::euc_jp) {
+      from = source::euc;
+    } else {
+      report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
+      return 1;
+    }
+  }
+  text_output output(to);
+  return from == source::sjis ? decode_stream<sjis_cp932_to_unicode_engine>(name, input, std::move(first), output)
+                              : decode_stream<euc_to_unicode_engine>(name, input, std::move(first), output);
 }
 
 }  // namespace
@@ -73,24 +159,7 @@ int run_decode(const arguments& args) {
   if (from == source::none || files.size() > 1) return usage_error();
 
   const std::string name = files.empty() ? "-" : files[0];
-  const input_file input = read_input(name);
-  if (!input.ok) {
-    report_error(name, input.reason);
-    return 1;
-  }
-  const encoding_kind kind = from == source::sjis  ? encoding_kind::shift_jis
-                            : from == source::euc ? encoding_kind::euc_jp
-                                                  : detect_encoding(input.bytes, default_sample_limit);
-  const std::optional<utf16_text> text = decode_as(kind, input.bytes);
-  if (!text) {
-    report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
-    return 1;
-  }
-  if (!write_stdout(to == target::utf8 ? to_utf8(*text) : utf16le_bytes(*text))) {
-    report_error("standard output", std::strerror(errno));
-    return 1;
-  }
-  return 0;
+  return unless_out_of_memory(name, [&] { return decode_file(name, from, to); });
 }
 
 }  // namespace kelvra::cli

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "detect_encoding.h"
 #include "input_file.h"
+#include "out_of_memory.h"
 
 namespace kelvra::cli {
 
@@ -19,6 +20,19 @@ bool parse_limit(const std::string& text, std::uint32_t& limit) {
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, limit);
   return !text.empty() && error == std::errc() && stop == end;
+}
+
+// Reads at most the first limit bytes, the only ones detection looks at, and prints the answer.
+int detect_file(const std::string& name, std::uint32_t limit) {
+  input_file input(name);
+  byte_text sample;
+  if (!input.read_at_most(limit, sample)) {
+    report_error(name, input.failure());
+    return 1;
+  }
+  const std::string_view kind = name_of(detect_encoding(sample, limit));
+  std::printf("%.*s\t%s\n", static_cast<int>(kind.size()), kind.data(), name.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -34,14 +48,7 @@ int run_detect(const arguments& args) {
 
   int status = 0;
   for (const std::string& name : files) {
-    const input_file input = read_input(name);
-    if (!input.ok) {
-      report_error(name, input.reason);
-      status = 1;
-      continue;
-    }
-    const std::string_view kind = name_of(detect_encoding(input.bytes, limit));
-    std::printf("%.*s\t%s\n", static_cast<int>(kind.size()), kind.data(), name.c_str());
+    if (unless_out_of_memory(name, [&] { return detect_file(name, limit); }) != 0) status = 1;
   }
   // Answers that could not be written are a failure.
   return finish_output(status);

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 
 #include "file_facts.h"
+#include "input_file.h"
 
 namespace kelvra::cli {
 
@@ -32,10 +32,6 @@ result_code hresult_of(int error) noexcept {
   return static_cast<result_code>(0x80070000u | win32_error_of(error));
 }
 
-struct file_closer {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
 // Seconds since 1970 (UTC) as days since 30 December 1899, 25569 days earlier.
 double ole_date_of(const statx_timestamp& time) noexcept {
   return 25569.0 + static_cast<double>(time.tv_sec) / 86400.0;
@@ -46,6 +42,7 @@ double ole_date_of(const statx_timestamp& time) noexcept {
 result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
   if (statx(AT_FDCWD, name_.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+    failure_reason_ = std::strerror(errno);
     return hresult_of(errno);
   }
   out.size = status.stx_size;
@@ -57,19 +54,12 @@ result_code indexed_file::query_attributes(file_attributes& out) {
 file_bytes indexed_file::read_bytes(std::size_t at_most) {
   file_bytes result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  const std::unique_ptr<std::FILE, file_closer> file(std::fopen(name_ == "-" ? "./-" : name_.c_str(), "rb"));
-  if (!file) {
-    result.failure = hresult_of(errno);
-    return result;
-  }
-  result.bytes.resize(at_most);
-  const std::size_t got = std::fread(result.bytes.data(), 1, at_most, file.get());
-  if (std::ferror(file.get())) {
-    result.failure = hresult_of(errno);
+  input_file input(name_ == "-" ? "./-" : name_);
+  if (!input.read_at_most(at_most, result.bytes)) {
+    failure_reason_ = input.failure();
+    result.failure = hresult_of(input.error_number());
     result.bytes.clear();
-    return result;
   }
-  result.bytes.resize(got);
   return result;
 }
 

@@ -2,6 +2,8 @@
 // kelvra index sees a file exactly as HandleFile does.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "file_facts.h"
 #include "utf8_encode.h"
 #include "windows_log_file.h"
@@ -18,14 +20,29 @@ std::wstring wide_name(const std::string& name) {
   return wide;
 }
 
+// The system's message for a failed query, without its line end; the HRESULT in hexadecimal
+// when the system has none.
+std::string message_of(HRESULT failure) {
+  char text[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(failure), 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
+  if (length == 0) length = static_cast<DWORD>(std::snprintf(text, sizeof text, "error 0x%08lX", failure));
+  return std::string(text, length);
+}
+
 }  // namespace
 
 result_code indexed_file::query_attributes(file_attributes& out) {
-  return windows_log_file(wide_name(name_)).query_attributes(out);
+  const result_code query = windows_log_file(wide_name(name_)).query_attributes(out);
+  if (is_failure(query)) failure_reason_ = message_of(static_cast<HRESULT>(query));
+  return query;
 }
 
 file_bytes indexed_file::read_bytes(std::size_t at_most) {
-  return windows_log_file(wide_name(name_)).read_bytes(at_most);
+  file_bytes read = windows_log_file(wide_name(name_)).read_bytes(at_most);
+  if (is_failure(read.failure)) failure_reason_ = message_of(static_cast<HRESULT>(read.failure));
+  return read;
 }
 
 std::string indexed_file::display_name() const {

@@ -1,21 +1,50 @@
 #pragma once
-// Reading a command's input: a named file, or standard input for "-".
+// Reading a command's input: a named file, or standard input for "-", a piece at a time, so that
+// no command holds more of its input than it needs.
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "text.h"
 
 namespace kelvra::cli {
 
-struct input_file {
-  bool ok = false;
-  byte_text bytes;     // the whole contents, when ok
-  std::string reason;  // why it could not be read, when not ok ("No such file or directory")
+class input_file {
+ public:
+  // Opens the file named, or standard input for "-", for reading in binary mode.
+  explicit input_file(const std::string& name);
+  ~input_file();
+  input_file(const input_file&) = delete;
+  input_file& operator=(const input_file&) = delete;
+
+  // Reads up to size bytes to out; fewer only at the end of the input or when reading failed.
+  // Returns the number read.
+  std::size_t read(char* out, std::size_t size) noexcept;
+
+  // Appends the next bytes of the input to out, at most limit of them: all that are left when
+  // there are fewer. out grows as the bytes arrive, so a large limit costs memory only when the
+  // input is that long; room for a file's reported size is made at once. Returns false when
+  // reading failed. Throws std::bad_alloc only, also when out would outgrow what a string can
+  // hold.
+  bool read_at_most(std::uint64_t limit, byte_text& out);
+
+  // True when the input could not be opened or a read failed.
+  bool failed() const noexcept { return failed_; }
+  // Why, when failed ("No such file or directory"), and as the errno value.
+  const char* failure() const noexcept;
+  int error_number() const noexcept { return error_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+  // The size a named regular file reported when opened; 0 for anything else.
+  std::uint64_t reported_size_ = 0;
+  bool failed_ = false;
+  int error_ = 0;
 };
 
-// Reads the whole file named, or standard input for "-", in binary mode.
-input_file read_input(const std::string& name);
-
 // Prints "kelvra: NAME: REASON" on standard error.
-void report_error(const std::string& name, const std::string& reason);
+void report_error(std::string_view name, std::string_view reason);
 
 }  // namespace kelvra::cli

@@ -1,5 +1,6 @@
 // kelvra: detect, decode, index and show 2ch thread logs from the command line.
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "commands.h"
@@ -56,8 +57,14 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage_error();
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h") return print_help();
-  for (const command& c : commands) {
-    if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+  // The commands report running out of memory for each file; this is for what comes before.
+  try {
+    for (const command& c : commands) {
+      if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("kelvra: out of memory\n", stderr);
+    return 1;
   }
   return usage_error();
 }

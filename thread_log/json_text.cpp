@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace kelvra::cli {
+namespace kelvra {
 
 namespace {
 
@@ -71,4 +71,4 @@ void append_json_number(std::uint64_t value, std::string& out) {
   out.append(digits, result.ptr);
 }
 
-}  // namespace kelvra::cli
+}  // namespace kelvra

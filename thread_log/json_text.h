@@ -1,10 +1,10 @@
 #pragma once
-// Writing JSON values for kelvra's line-per-file output.
+// Writing JSON values: strings from UTF-8 and numbers, for the JSON lines of indexed logs.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace kelvra::cli {
+namespace kelvra {
 
 // Appends text as a JSON string: quotes around it; the quote, the backslash and every control
 // character (U+0000 included) escaped, the latter as \u00XX. text is read as UTF-8; a byte that
@@ -15,4 +15,4 @@ void append_json_string(std::string_view text, std::string& out);
 void append_json_number(double value, std::string& out);
 void append_json_number(std::uint64_t value, std::string& out);
 
-}  // namespace kelvra::cli
+}  // namespace kelvra
