@@ -2,7 +2,8 @@
 # The main job through COM agrees with kelvra index. In a Wine prefix of its own, the substitute
 # host's registrar and then the component are registered with regsvr32; kelvra-host-index --json
 # on a folder then gives, for every dat file, the line the native kelvra index gives for it, uri
-# aside (and the last bit of the date, which the two conversions may round apart). The folder holds examples/, a log over the 1 MiB limit made here, and names
+# aside, to the last digit of the date. The folder holds examples/, a log over the 1 MiB limit
+# made here, a log modified long after it was made, and names
 # examples/ lacks: spaces, Japanese, an upper-case extension in a subfolder, an empty file, a
 # folder named like a log and a file that is no log. Also the text output, an empty folder, a
 # missing folder, and no component registered.
@@ -47,14 +48,9 @@ printf "name<>sage<>body<>${sjis_title}\n" > "$logs/sub folder/深い/Mixed.Dat"
 printf "name<>sage<>body<>${sjis_title}\n" > "$logs/folder.dat/inside.dat"
 printf "name<>sage<>body<>${sjis_title}\n" > "$logs/not_a_log.txt"
 : > "$logs/empty.dat"
+# Made now, last modified in 2007: the two paths must both give the one time Wine reports.
+touch -m -d '2007-03-15 06:00:00 UTC' "$logs/with space.dat"
 { printf "name<>sage<>body<>${sjis_title}\n"; head -c 1048576 /dev/zero | tr '\0' a; } > "$logs/over_limit.dat"
-while IFS= read -r -d '' f; do
-  for _ in 1 2 3 4 5; do
-    born=$(stat -c %W "$f")
-    [ "$born" = 0 ] || [ "$born" = - ] || [ "$born" = "$(stat -c %Y "$f")" ] && break
-    cp "$f" "$f.new" && mv "$f.new" "$f"
-  done
-done < <(find "$logs" -type f -print0)
 
 # --- --json: line for line what kelvra index gives ---------------------------------------------
 host 1 --json "Z:$logs"
@@ -66,25 +62,18 @@ python3 - "$dir/com.json" "$dir/native.json" "Z:$logs" <<'PY' || fail "the COM p
 import json, re, sys
 com_path, native_path, folder = sys.argv[1:]
 folder = folder.replace("/", "\\") + "\\"
-date = re.compile(r'"last_modified_time": ([-0-9.e+]+)')
-
-# Each line without its uri, its date as a number and the rest as text, by the file's path
-# below the folder. "uri" is the first member of every line.
+# Each line without its uri, by the file's path below the folder. "uri" is the first member of
+# every line.
 def lines_by_file(path, relative):
     by_file = {}
     for line in open(path, encoding="utf-8"):
         uri = json.loads(line)["uri"]
         rest = line[line.index(", "):]
-        found = date.search(rest)
-        by_file[relative(uri)] = (date.sub('"last_modified_time": T', rest), float(found[1]) if found else None)
+        by_file[relative(uri)] = rest
     return by_file
 
 def same(a, b):
-    if a is None or b is None or a[0] != b[0]:
-        return False
-    # The platform's date conversion and kelvra's may round the last bit differently; a second is
-    # 1.2e-5 days, so a tolerance of 1e-8 days still tells every second apart.
-    return (a[1] is None and b[1] is None) or (a[1] is not None and b[1] is not None and abs(a[1] - b[1]) < 1e-8)
+    return a is not None and a == b
 
 com = lines_by_file(com_path, lambda uri: uri[len(folder):].replace("\\", "/") if uri.startswith(folder) else "?" + uri)
 native = lines_by_file(native_path, lambda uri: uri[2:] if uri.startswith("./") else uri)

@@ -1,6 +1,7 @@
 #include "json_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace kelvra {
@@ -60,6 +61,11 @@ void append_json_string(std::string_view text, std::string& out) {
 }
 
 void append_json_number(double value, std::string& out) {
+  // JSON has no form for NaN or the infinities.
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char digits[32];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);

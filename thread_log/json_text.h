@@ -11,7 +11,8 @@ namespace kelvra {
 // is not part of a well-formed sequence becomes U+FFFD, so the output is always valid UTF-8.
 void append_json_string(std::string_view text, std::string& out);
 
-// Appends value in the shortest form that reads back as the same double.
+// Appends value in the shortest form that reads back as the same double; NaN and the
+// infinities, which JSON cannot write, as null.
 void append_json_number(double value, std::string& out);
 void append_json_number(std::uint64_t value, std::string& out);
 
