@@ -17,34 +17,45 @@ using testing_support::bytes_of;
 
 constexpr result_code file_not_found = static_cast<result_code>(0x80070002);
 
-// A file with the attributes and bytes it is given, counting how often it is read.
+// A file with the attributes and bytes it is given, counting how often it is read and
+// remembering the bound of the last read.
 class fake_file final : public log_file {
  public:
-  fake_file(result_code query, std::uint64_t size, byte_text bytes)
-      : query_(query), size_(size), bytes_(std::move(bytes)) {}
+  fake_file(result_code query, std::uint64_t size, byte_text bytes, file_bytes read = {})
+      : query_(query), size_(size), bytes_(std::move(bytes)), read_(std::move(read)) {}
 
   result_code query_attributes(file_attributes& out) override {
     out.size = size_;
     out.created = 39156.25;
+    out.directory = directory;
     return query_;
   }
-  byte_text read_bytes() override {
+  file_bytes read_bytes(std::size_t at_most) override {
     ++reads;
-    return bytes_;
+    last_bound = at_most;
+    file_bytes read = read_;
+    if (!is_failure(read.failure) && !read.not_a_file) read.bytes = bytes_.substr(0, at_most);
+    return read;
   }
 
+  bool directory = false;
   int reads = 0;
+  std::size_t last_bound = 0;
 
  private:
   result_code query_;
   std::uint64_t size_;
   byte_text bytes_;
+  file_bytes read_;
 };
 
-// Records the names it is given; accepts everything.
+// Records the names it accepts; refuses the one named refused, if any.
 class recording_sink final : public property_sink {
  public:
+  explicit recording_sink(const char16_t* refused = nullptr) : refused_(refused) {}
+
   result_code add_property(std::u16string_view name, const property_value&) override {
+    if (refused_ != nullptr && name == refused_) return e_fail;
     names.emplace_back(name);
     return s_ok;
   }
@@ -55,9 +66,24 @@ class recording_sink final : public property_sink {
 
   std::vector<std::u16string> names;
   int sends = 0;
+
+ private:
+  const char16_t* refused_;
 };
 
 const byte_text valid_log = bytes_of("@<>sage<>#<>%\n#\n", encoding_kind::shift_jis);
+
+file_bytes read_failing_with(result_code failure) {
+  file_bytes read;
+  read.failure = failure;
+  return read;
+}
+
+file_bytes no_disk_file() {
+  file_bytes read;
+  read.not_a_file = true;
+  return read;
+}
 
 TEST(index_record, reads_a_file_only_when_its_attributes_allow) {
   const struct {
@@ -78,7 +104,19 @@ TEST(index_record, reads_a_file_only_when_its_attributes_allow) {
     EXPECT_EQ(file.reads, c.read ? 1 : 0);
     EXPECT_EQ(record.attribute_failure, c.query);
     EXPECT_EQ(record.too_large, c.query == s_ok && !c.read);
+    // One byte past the limit and no more, whatever the attributes said.
+    if (c.read) {
+      EXPECT_EQ(file.last_bound, max_dat_file_size + 1);
+    }
   }
+}
+
+TEST(index_record, reads_no_directory) {
+  fake_file file(s_ok, 0, valid_log);
+  file.directory = true;
+  const index_record record = make_index_record(file);
+  EXPECT_EQ(file.reads, 0);
+  EXPECT_EQ(record.log.refusal, thread_log_refusal::not_japanese);
 }
 
 TEST(index_record, delivers_the_event_or_the_refusal) {
@@ -92,17 +130,28 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
     byte_text bytes;
     index_outcome outcome;
     std::vector<std::u16string> names;
+    file_bytes read = {};
+    const char16_t* refused = nullptr;
   } cases[] = {
       {"a thread log", s_ok, valid_log.size(), valid_log, {s_ok, nullptr}, all},
       {"a failed attribute query has no description", file_not_found, 0, valid_log,
        {file_not_found, nullptr}, {}},
       {"too large", s_ok, max_dat_file_size + 1, valid_log, {e_fail, invalid_dat_file_description}, {}},
       {"not Japanese", s_ok, 5, "ascii", {e_fail, invalid_dat_file_description}, metadata},
+      {"grown past the limit after the attribute query", s_ok, valid_log.size(),
+       valid_log + byte_text(max_dat_file_size, '#'), {e_fail, invalid_dat_file_description}, metadata},
+      {"grown to exactly the limit", s_ok, valid_log.size(),
+       valid_log + byte_text(max_dat_file_size - valid_log.size(), '#'), {s_ok, nullptr}, all},
+      {"gone after the attribute query: the reason, no description", s_ok, valid_log.size(), valid_log,
+       {file_not_found, nullptr}, metadata, read_failing_with(file_not_found)},
+      {"a failed read wins over a refused property", s_ok, valid_log.size(), valid_log,
+       {file_not_found, nullptr}, {}, read_failing_with(file_not_found), u"uri"},
+      {"no disk file", s_ok, 0, valid_log, {e_fail, invalid_dat_file_description}, metadata, no_disk_file()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fake_file file(c.query, c.size, c.bytes);
-    recording_sink sink;
+    fake_file file(c.query, c.size, c.bytes, c.read);
+    recording_sink sink(c.refused);
     const index_outcome outcome = deliver_record(make_index_record(file), sink);
     EXPECT_EQ(outcome.result, c.outcome.result);
     EXPECT_EQ(outcome.description, c.outcome.description);

@@ -1,7 +1,5 @@
 #include "index_record.h"
 
-#include <utility>
-
 namespace kelvra {
 
 index_record make_index_record(log_file& file) {
@@ -11,13 +9,20 @@ index_record make_index_record(log_file& file) {
   // The limit applies to the whole 64-bit size; a file over it is never read.
   record.too_large = record.attributes.size > max_dat_file_size;
   if (record.too_large) return record;
-  // The size is only what the file system said: a file that has grown since, or a device that
-  // reports none, is refused as soon as one byte more than the limit has been read.
-  byte_text bytes = file.read_bytes();
-  record.too_large = bytes.size() > max_dat_file_size;
-  if (record.too_large) return record;
+  // A directory has nothing to read: it is examined as an empty file, which is no log.
+  if (record.attributes.directory) {
+    record.log = read_thread_log(byte_view());
+    return record;
+  }
+  // One byte past the limit tells a file that grew too large from one that fits exactly, and
+  // bounds the memory a file that keeps growing can cost.
+  file_bytes read = file.read_bytes(max_dat_file_size + 1);
+  record.read_failure = read.failure;
+  if (is_failure(record.read_failure)) return record;
+  record.grew_too_large = read.bytes.size() > max_dat_file_size;
+  if (record.grew_too_large) return record;
   // The file's bytes are freed as soon as they are decoded.
-  record.log = read_thread_log(std::move(bytes));
+  record.log = read_thread_log(read.bytes);
   return record;
 }
 

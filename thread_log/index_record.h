@@ -17,15 +17,21 @@ inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.
   result_code attribute_failure = s_ok;
-  // The file is larger than max_dat_file_size; it was not read.
+  // The attributes say the file is larger than max_dat_file_size; it was not read.
   bool too_large = false;
   file_attributes attributes;
-  // The file read whole, when the attributes were had and the size is within the limit.
+  // The HRESULT of an open or read that failed after the attributes were had; S_OK otherwise.
+  result_code read_failure = s_ok;
+  // The read found more than max_dat_file_size bytes (the file grew after its attributes were
+  // queried); they were not decoded.
+  bool grew_too_large = false;
+  // The file read and decoded, when the attributes were had and the read found it within the
+  // limit. A directory, or a path that leads to no file that ends, is read as empty: no log.
   thread_log log;
 };
 
-// Queries the file's attributes and, unless that fails or the file is too large, reads and
-// decodes it whole. Throws std::bad_alloc only.
+// Queries the file's attributes and, unless that fails or the file is too large, reads at most
+// max_dat_file_size + 1 bytes of it and decodes them. Throws std::bad_alloc only.
 index_record make_index_record(log_file& file);
 
 }  // namespace kelvra

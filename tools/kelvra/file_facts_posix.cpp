@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "file_facts.h"
-#include "index_record.h"
 #include "input_file.h"
 
 namespace kelvra::cli {
@@ -27,6 +26,11 @@ std::uint32_t win32_error_of(int error) noexcept {
     case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
     default: return 31;             // ERROR_GEN_FAILURE
   }
+}
+
+// The HRESULT the Windows file calls would give for the same cause.
+result_code hresult_of(int error) noexcept {
+  return static_cast<result_code>(0x80070000u | win32_error_of(error));
 }
 
 // Seconds since 1970 (UTC) as an OLE Automation date, computed as the platform's
@@ -52,23 +56,28 @@ double ole_date_of(const statx_timestamp& time) noexcept {
 
 result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
-  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_SIZE | STATX_MTIME, &status) != 0) {
+  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME, &status) != 0) {
     failure_reason_ = std::strerror(errno);
-    return static_cast<result_code>(0x80070000u | win32_error_of(errno));
+    return hresult_of(errno);
   }
   out.size = status.stx_size;
+  out.directory = S_ISDIR(status.stx_mode);
   // The time the Windows layer on this system (Wine) reports as a file's creation time is its
   // last-modification time, so the component running there and this tool give one date.
   out.created = ole_date_of(status.stx_mtime);
   return s_ok;
 }
 
-byte_text indexed_file::read_bytes() {
+file_bytes indexed_file::read_bytes(std::size_t at_most) {
+  file_bytes result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
   input_file input(name_ == "-" ? "./-" : name_);
-  byte_text bytes;
-  if (!input.read_at_most(max_dat_file_size + 1, bytes)) bytes.clear();
-  return bytes;
+  if (!input.read_at_most(at_most, result.bytes)) {
+    failure_reason_ = input.failure();
+    result.failure = hresult_of(input.error_number());
+    result.bytes.clear();
+  }
+  return result;
 }
 
 std::string indexed_file::display_name() const { return name_; }
