@@ -50,6 +50,8 @@ printf "name<>sage<>body<>${sjis_title}\n" > "$logs/not_a_log.txt"
 : > "$logs/empty.dat"
 # Made now, last modified in 2007: the two paths must both give the one time Wine reports.
 touch -m -d '2007-03-15 06:00:00 UTC' "$logs/with space.dat"
+# A time whose OLE date a sum in plain doubles would round apart in the last bit.
+touch -m -d '2026-12-18 23:21:23 UTC' "$logs/日本語の名前.dat"
 { printf "name<>sage<>body<>${sjis_title}\n"; head -c 1048576 /dev/zero | tr '\0' a; } > "$logs/over_limit.dat"
 
 # --- --json: line for line what kelvra index gives ---------------------------------------------

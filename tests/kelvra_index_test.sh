@@ -68,11 +68,12 @@ touch -d '2007-03-15 06:00:00 UTC' sjis.dat
 run 0 index sjis.dat
 got=$(sed -E 's/.*"last_modified_time": ([0-9.e+-]+),.*/\1/' out)
 [ "$got" = 39156.25 ] || fail "modification time 2007-03-15 06:00 UTC gave $got"
-touch -d '2026-12-18 22:53:07 UTC' sjis.dat
+# 23:21:23 is one of the times where a sum in doubles rounds the last bit otherwise than the
+# platform's sum in extended precision does (46374.973182870366).
+touch -d '2026-12-18 23:21:23 UTC' sjis.dat
 run 0 index sjis.dat
 got=$(sed -E 's/.*"last_modified_time": ([0-9.e+-]+),.*/\1/' out)
-expected=$(python3 -c 'print(repr(46374.0 + 22/24.0 + 53/1440.0 + 7/86400.0))')
-[ "$got" = "$expected" ] || fail "modification time 2026-12-18 22:53:07 UTC gave $got, not $expected"
+[ "$got" = 46374.97318287037 ] || fail "modification time 2026-12-18 23:21:23 UTC gave $got, not 46374.97318287037"
 
 # --- Refused files: the description and HRESULT HandleFile gives, exit status 1 --------------
 invalid='"error": "Invalid dat file of 2ch", "hresult": "0x80004005"}'

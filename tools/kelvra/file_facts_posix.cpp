@@ -36,7 +36,10 @@ result_code hresult_of(int error) noexcept {
 // Seconds since 1970 (UTC) as an OLE Automation date, computed as the platform's
 // SystemTimeToVariantTime computes it, so the two agree to the last bit: the day number (1970 is
 // day 25569 after 30 December 1899), then hours / 24, minutes / 1440 and seconds / 86400 added one
-// after the other, subtracted for days before day 0 as OLE dates count them.
+// after the other, subtracted for days before day 0 as OLE dates count them. The 32-bit platform
+// code keeps the sum in the x87 unit's extended precision and rounds it to a double once, at the
+// end; long double is that precision here (x86), and a plain double sum differs in the last bit
+// for about a third of the seconds of a day.
 double ole_date_of(const statx_timestamp& time) noexcept {
   std::int64_t days = time.tv_sec / 86400;
   std::int64_t seconds = time.tv_sec % 86400;
@@ -44,12 +47,12 @@ double ole_date_of(const statx_timestamp& time) noexcept {
     seconds += 86400;
     --days;
   }
-  double date = static_cast<double>(days + 25569);
-  const double sign = date < 0.0 ? -1.0 : 1.0;
-  date += static_cast<double>(seconds / 3600) / 24.0 * sign;
-  date += static_cast<double>(seconds / 60 % 60) / 1440.0 * sign;
-  date += static_cast<double>(seconds % 60) / 86400.0 * sign;
-  return date;
+  long double date = static_cast<long double>(days + 25569);
+  const long double sign = date < 0 ? -1.0L : 1.0L;
+  date += static_cast<long double>(seconds / 3600) / 24.0L * sign;
+  date += static_cast<long double>(seconds / 60 % 60) / 1440.0L * sign;
+  date += static_cast<long double>(seconds % 60) / 86400.0L * sign;
+  return static_cast<double>(date);
 }
 
 }  // namespace
