@@ -4,11 +4,16 @@
 //   decode_bench [benchmark options]     (corpus: $KELVRA_CORPUS_DIR or the build's)
 //
 // Each decoder turns the whole input into UTF-16; throughput is in MB/s of input. After the
-// runs it prints, per input, how many times faster our decoder is than each peer.
+// runs it prints, per input, how many times faster our decoder is than each peer. On a machine
+// shared with other work, run every decoder several times, interleaved, and compare the best
+// runs:
+//
+//   taskset -c 7 decode_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,10 +35,10 @@ struct corpus_input {
 };
 
 const corpus_input inputs[] = {
-    {"prose.sjis.txt", decode_sjis_cp932, "CP932", "windows-31j", 3.0},
-    {"thread.sjis.dat", decode_sjis_cp932, "CP932", "windows-31j", 3.0},
-    {"prose.euc.txt", decode_euc_jp, "EUC-JP", "euc-jp", 2.5},
-    {"thread.euc.dat", decode_euc_jp, "EUC-JP", "euc-jp", 2.5},
+    {"prose.sjis.txt", decode_sjis_cp932, "CP932", "windows-31j", 4.0},
+    {"thread.sjis.dat", decode_sjis_cp932, "CP932", "windows-31j", 4.0},
+    {"prose.euc.txt", decode_euc_jp, "EUC-JP", "euc-jp", 4.0},
+    {"thread.euc.dat", decode_euc_jp, "EUC-JP", "euc-jp", 4.0},
 };
 
 const char* const decoder_names[] = {"kelvra", "iconv", "icu"};
@@ -113,7 +118,8 @@ void decode_icu(benchmark::State& state, const corpus_input& c) {
   set_throughput(state, input);
 }
 
-// Keeps the throughput of every run, for the ratios printed at the end.
+// Keeps the best throughput of each benchmark over its repetitions, for the ratios printed at
+// the end.
 class throughput_reporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> bytes_per_second;
@@ -122,7 +128,8 @@ class throughput_reporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const auto counter = run.counters.find("bytes_per_second");
       if (run.run_type == Run::RT_Iteration && !run.error_occurred && counter != run.counters.end()) {
-        bytes_per_second[run.benchmark_name()] = counter->second;
+        double& best = bytes_per_second[run.benchmark_name()];
+        best = std::max(best, static_cast<double>(counter->second));
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -100,23 +100,25 @@ inline std::uint32_t mapped_pair(const std::uint8_t* p) noexcept {
   return Sequence::pair_table.lookup(lead, p[1]);
 }
 
-// Decodes the run of pairs at p that the table maps (mapped_pair), two a step, while out is
-// below limit; the run may end one unit past limit.
+// How many pairs decode_mapped_run takes in one step, between two checks of the limit.
+inline constexpr std::size_t pairs_per_step = 4;
+
+// Decodes the run of pairs at p that the table maps (mapped_pair), pairs_per_step a step, while
+// out is below limit; the run may end pairs_per_step - 1 units past limit.
 template <class Sequence>
 inline void decode_mapped_run(const std::uint8_t*& p, char16_t*& out, const char16_t* limit) noexcept {
   do {
-    const std::uint32_t first = mapped_pair<Sequence>(p);
-    if (first == 0) return;
-    out[0] = static_cast<char16_t>(first);
-    const std::uint32_t second = mapped_pair<Sequence>(p + 2);
-    if (second == 0) {
-      p += 2;
-      out += 1;
-      return;
+    for (std::size_t k = 0; k < pairs_per_step; ++k) {
+      const std::uint32_t unit = mapped_pair<Sequence>(p + 2 * k);
+      if (unit == 0) {
+        p += 2 * k;
+        out += k;
+        return;
+      }
+      out[k] = static_cast<char16_t>(unit);
     }
-    out[1] = static_cast<char16_t>(second);
-    p += 4;
-    out += 2;
+    p += 2 * pairs_per_step;
+    out += pairs_per_step;
   } while (out < limit);
 }
 
@@ -134,6 +136,8 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
   constexpr std::ptrdiff_t lookahead = ascii_block;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
   static_assert(longest <= lookahead);
+  // A run of pairs begun below full overshoots it by less than one step.
+  static_assert(chunk_buffer::flush_threshold + pairs_per_step <= chunk_buffer::capacity);
 
   const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
   const std::uint8_t* p = begin;

@@ -29,10 +29,9 @@ struct decode_table {
   constexpr Entry lookup(std::uint8_t high, std::uint8_t low) const noexcept {
     const level2* middle = level1[high];
     if (middle == nullptr) return 0;
-    const unsigned slot = low;
-    const leaf* bottom = (*middle)[slot >> 5];
+    const leaf* bottom = (*middle)[low >> 5];
     if (bottom == nullptr) return 0;
-    return (*bottom)[slot & 31];
+    return (*bottom)[low & 31];
   }
 };
 
