@@ -1,6 +1,6 @@
 #pragma once
 // One template for every platform value that is freed by a function: BSTR, VARIANT, SAFEARRAY,
-// registry keys, CoTaskMem strings. Release on every path comes from scope.
+// registry keys, CoTaskMem strings, files, loaded DLLs. Release on every path comes from scope.
 #include <objbase.h>
 #include <oleauto.h>
 #include <windows.h>
@@ -45,6 +45,7 @@ inline void close_safearray(SAFEARRAY* a) noexcept { SafeArrayDestroy(a); }
 inline void close_hkey(HKEY k) noexcept { RegCloseKey(k); }
 inline void free_cotaskmem_string(LPOLESTR s) noexcept { CoTaskMemFree(s); }
 inline void close_file(HANDLE file) noexcept { CloseHandle(file); }
+inline void free_library(HMODULE module) noexcept { FreeLibrary(module); }
 }  // namespace detail
 
 using unique_bstr = unique_handle<BSTR, &SysFreeString>;
@@ -54,6 +55,8 @@ using unique_hkey = unique_handle<HKEY, &detail::close_hkey>;
 using unique_cotaskmem_string = unique_handle<LPOLESTR, &detail::free_cotaskmem_string>;
 // An open file; CreateFileW's INVALID_HANDLE_VALUE is to be checked before it is stored.
 using unique_file = unique_handle<HANDLE, &detail::close_file>;
+// A loaded DLL (LoadLibraryExW), unloaded when it goes.
+using unique_module = unique_handle<HMODULE, &detail::free_library>;
 
 // A VARIANT that starts empty (VariantInit) and is cleared when it goes (VariantClear).
 class unique_variant {

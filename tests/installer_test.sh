@@ -3,37 +3,86 @@
 # registrar's class not registered) the registration fails: exit status 2 and nothing left, no
 # file, no COM class, no uninstall entry. With the substitute host registered: the DLL under
 # Program Files, the class registered, the host's entry, the Add/Remove Programs entry; then the
-# uninstaller removes every one of them.
+# uninstaller removes every one of them. The search filter: not installed without /FILTER; with
+# it the filter's file, classes and ".dat"'s handler, another program's ".dat" handler put back
+# by the uninstaller. With a 64-bit base prefix, the same installer in a 64-bit prefix installs
+# the 64-bit filter, registered in the 64-bit registry view only.
 #   tests/installer_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX SETUP_EXE REGISTRAR_DLL CLSID
+#                           FILTER_CLSID HANDLER_CLSID [BASE_PREFIX64 OWN_PREFIX64]
 set -u
-own_prefix_run=$1 base_prefix=$2 prefix=$3 setup=$4 registrar=$5 clsid=$6
+own_prefix_run=$1 base_prefix=$2 prefix=$3 setup=$4 registrar=$5 clsid=$6 filter_clsid=$7 handler_clsid=$8
+base_prefix64=${9:-} prefix64=${10:-}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 wine_run="$(dirname "$own_prefix_run")/wine-run"
+# The first command of a prefix copies it afresh from its base; the later ones run in the copy.
+fresh=yes
 wine() {
-  if [ -f "$prefix/system.reg" ]; then "$wine_run" "$prefix" "$@"; else "$own_prefix_run" "$base_prefix" "$prefix" "$@"; fi
+  if [ "$fresh" = yes ]; then
+    fresh=no
+    "$own_prefix_run" "$base_prefix" "$prefix" "$@"
+  else
+    "$wine_run" "$prefix" "$@"
+  fi
 }
 # The installer's uninstaller runs a copy of itself and returns; wait for every process.
 settle() { WINEPREFIX="$prefix" wineserver -w; }
+# run_setup STATUS WHAT PROGRAM ARGS...: runs the installer or uninstaller, waits for it and its
+# copies, and checks its exit status.
+run_setup() {
+  local want=$1 what=$2 status
+  shift 2
+  wine "$@" </dev/null
+  status=$?
+  settle
+  [ "$status" -eq "$want" ] || fail "$what exited $status, expected $want"
+}
 
 install_dir="$prefix/drive_c/Program Files/Kelvra"
 class_key="HKEY_CLASSES_ROOT\\CLSID\\$clsid"
 uninstall_key='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvra'
 host_key="HKEY_LOCAL_MACHINE\\Software\\Kelvra\\SubstituteHost\\Components\\$clsid"
-has_key() { wine reg query "$1" >/dev/null 2>&1 </dev/null; }
+has_key() { wine reg query "$1" $view >/dev/null 2>&1 </dev/null; }
+# The default value of a key (a string), empty when there is none.
+default_value() { wine reg query "$1" /ve $view </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/.*(Default) *REG_SZ *//p'; }
+view=
+
+filter_key="HKEY_CLASSES_ROOT\\CLSID\\$filter_clsid"
+handler_key="HKEY_CLASSES_ROOT\\CLSID\\$handler_clsid"
+extension_key='HKEY_CLASSES_ROOT\.dat\PersistentHandler'
+foreign_handler='{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}'
+
+# expect_present yes|no WHEN WHAT COMMAND...: WHAT is there when COMMAND succeeds.
+expect_present() {
+  local want=$1 when=$2 what=$3 got
+  shift 3
+  "$@" && got=yes || got=no
+  [ "$got" = "$want" ] || fail "$when: $what present: $got, expected $want"
+}
+
+# expect_filter yes|no WHEN [DLL_PATH]: the filter's file and keys, all there or all gone; when
+# there, the class names DLL_PATH and the handler names the class.
+expect_filter() {
+  local want=$1 when=$2 dll=${3:-} got
+  expect_present "$want" "$when" "filter file" test -f "$install_dir/KelvraSearchFilter.dll"
+  expect_present "$want" "$when" "filter class" has_key "$filter_key\\InprocServer32"
+  expect_present "$want" "$when" "filter handler" has_key "$handler_key"
+  [ "$want" = yes ] || return 0
+  got=$(default_value "$filter_key\\InprocServer32")
+  [ "$got" = "$dll" ] || fail "$when: the filter's InprocServer32 is '$got', expected '$dll'"
+  got=$(default_value "$handler_key\\PersistentAddinsRegistered\\{89BCB740-6119-101A-BCB7-00DD010655AF}")
+  [ "$got" = "$filter_clsid" ] || fail "$when: the handler's IFilter entry is '$got', expected $filter_clsid"
+  got=$(default_value "$extension_key")
+  [ "$got" = "$handler_clsid" ] || fail "$when: .dat's PersistentHandler is '$got', expected $handler_clsid"
+}
 
 # expect_installed yes|no WHEN: the files and keys the installer makes, all there or all gone.
 expect_installed() {
-  local want=$1 when=$2 got
-  for check in dll uninstaller class uninstall_entry; do
-    case $check in
-      dll) [ -f "$install_dir/GoogleDesktopComponentKelvra.dll" ] && got=yes || got=no ;;
-      uninstaller) [ -f "$install_dir/uninstall.exe" ] && got=yes || got=no ;;
-      class) has_key "$class_key\\InprocServer32" && got=yes || got=no ;;
-      uninstall_entry) has_key "$uninstall_key" && got=yes || got=no ;;
-    esac
-    [ "$got" = "$want" ] || fail "$when: $check present: $got, expected $want"
-  done
+  local want=$1 when=$2
+  expect_present "$want" "$when" dll test -f "$install_dir/GoogleDesktopComponentKelvra.dll"
+  expect_present "$want" "$when" uninstaller test -f "$install_dir/uninstall.exe"
+  expect_present "$want" "$when" class has_key "$class_key\\InprocServer32"
+  expect_present "$want" "$when" uninstall_entry has_key "$uninstall_key"
   if [ "$want" = no ] && [ -d "$install_dir" ]; then fail "$when: $install_dir is left: $(ls -A "$install_dir")"; fi
 }
 
@@ -42,19 +91,15 @@ expect_installed() {
 wine regsvr32 /u /s "$registrar" </dev/null
 wine reg delete "$class_key" /f >/dev/null 2>&1 </dev/null
 expect_installed no "before the install"
-wine "$setup" /S </dev/null
-status=$?
-settle
-[ "$status" -eq 2 ] || fail "install without the host exited $status, expected 2"
+run_setup 2 "install without the host" "$setup" /S
 expect_installed no "after a failed install"
 
 # --- With the substitute host ---------------------------------------------------------------
 wine regsvr32 /s "$registrar" </dev/null || fail "regsvr32 $registrar exited $?"
-wine "$setup" /S </dev/null
-status=$?
-settle
-[ "$status" -eq 0 ] || fail "install exited $status"
+run_setup 0 "install" "$setup" /S
 expect_installed yes "after the install"
+expect_filter no "after an install without /FILTER"
+[ -z "$(default_value "$extension_key")" ] || fail "after an install without /FILTER: .dat has a PersistentHandler"
 has_key "$host_key" || fail "after the install: the host's list has no entry for $clsid"
 inproc=$(wine reg query "$class_key\\InprocServer32" /ve </dev/null 2>/dev/null | tr -d '\r')
 case $inproc in
@@ -67,12 +112,55 @@ case $quiet in
   *) fail "the uninstall entry's QuietUninstallString: $quiet" ;;
 esac
 
-wine 'C:\Program Files\Kelvra\uninstall.exe' /S </dev/null
-status=$?
-settle
-[ "$status" -eq 0 ] || fail "uninstall exited $status"
+run_setup 0 "uninstall" 'C:\Program Files\Kelvra\uninstall.exe' /S
 expect_installed no "after the uninstall"
 has_key "$host_key" && fail "after the uninstall: the host's list still has $clsid"
+
+# --- With the search filter, over another program's .dat handler -----------------------------
+wine reg add "$extension_key" /ve /d "$foreign_handler" /f >/dev/null </dev/null
+run_setup 0 "install /FILTER" "$setup" /S /FILTER
+expect_installed yes "after the install with /FILTER"
+expect_filter yes "after the install with /FILTER" 'C:\Program Files\Kelvra\KelvraSearchFilter.dll'
+run_setup 0 "uninstall of the filter" 'C:\Program Files\Kelvra\uninstall.exe' /S
+expect_installed no "after the uninstall of the filter"
+expect_filter no "after the uninstall of the filter"
+got=$(default_value "$extension_key")
+[ "$got" = "$foreign_handler" ] || fail "after the uninstall: .dat's PersistentHandler is '$got', expected $foreign_handler"
+
+# --- The 64-bit filter in a 64-bit prefix -----------------------------------------------------
+# The machine type of a PE file: 8664 for x86-64, 14c for i386.
+pe_machine() {
+  local header
+  header=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+  od -An -t x2 -j $((header + 4)) -N 2 "$1" | tr -d ' '
+}
+if [ -z "$base_prefix64" ]; then
+  echo "installer: the installer carries no 64-bit filter; no 64-bit prefix test"
+elif [ ! -f "$base_prefix64/system.reg" ]; then
+  echo "installer: no 64-bit prefix at $base_prefix64 (the win64 preset's tests make it); no 64-bit prefix test"
+else
+  export KELVRA_WINEARCH=win64
+  base_prefix=$base_prefix64 prefix=$prefix64 fresh=yes
+  install_dir="$prefix/drive_c/Program Files (x86)/Kelvra"
+  installed_dll='C:\Program Files (x86)\Kelvra\KelvraSearchFilter.dll'
+  # The 32-bit registrar through the 32-bit regsvr32.
+  wine 'C:\windows\syswow64\regsvr32.exe' /s "$registrar" </dev/null || fail "64-bit prefix: regsvr32 $registrar exited $?"
+  run_setup 0 "64-bit prefix: install /FILTER" "$setup" /S /FILTER
+  view=/reg:64
+  expect_filter yes "64-bit prefix, after the install" "$installed_dll"
+  view=/reg:32
+  has_key "$filter_key" && fail "64-bit prefix: the filter's class is in the 32-bit registry view"
+  has_key "$class_key\\InprocServer32" || fail "64-bit prefix: the component's class is not registered"
+  if [ -f "$install_dir/KelvraSearchFilter.dll" ]; then
+    machine=$(pe_machine "$install_dir/KelvraSearchFilter.dll")
+    [ "$machine" = 8664 ] || fail "64-bit prefix: the installed filter's machine type is $machine, not x86-64"
+  fi
+  run_setup 0 "64-bit prefix: uninstall" 'C:\Program Files (x86)\Kelvra\uninstall.exe' /S
+  view=/reg:64
+  expect_filter no "64-bit prefix, after the uninstall"
+  [ -z "$(default_value "$extension_key")" ] || fail "64-bit prefix, after the uninstall: .dat has a PersistentHandler"
+  [ -d "$install_dir" ] && fail "64-bit prefix: $install_dir is left: $(ls -A "$install_dir")"
+fi
 
 [ "$failures" -eq 0 ] && echo "installer: all checks passed"
 exit $((failures > 0))
