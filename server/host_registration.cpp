@@ -36,20 +36,31 @@ class description_array {
 
   SAFEARRAY* get() const noexcept { return array_.get(); }
 
-  // Element index becomes a VT_BSTR copy of text; false when the text cannot be allocated.
-  // A failed copy into the element is not looked at.
+  // Element index becomes a VT_BSTR copy of text; false when the text or its copy into the
+  // element cannot be allocated. A failed copy leaves the element without its text, and the
+  // host would be given a description with a text missing.
   bool put(LONG index, const wchar_t* text) noexcept {
     unique_variant element;
     element->vt = VT_BSTR;
     element->bstrVal = SysAllocString(text);
     if (element->bstrVal == nullptr) return false;
-    VariantCopyInd(&static_cast<VARIANT*>(array_.get()->pvData)[index], element.get());
-    return true;
+    return SUCCEEDED(VariantCopyInd(&static_cast<VARIANT*>(array_.get()->pvData)[index], element.get()));
   }
 
  private:
   unique_safearray array_;
 };
+
+// Whether every element of a copy of the description array holds its text. The platform may
+// report a copy as made although the text of an element could not be allocated (Wine's
+// SafeArrayCopy does), which would give the host a description with a text missing.
+bool HoldsEveryText(const SAFEARRAY* copy) noexcept {
+  const VARIANT* elements = static_cast<const VARIANT*>(copy->pvData);
+  for (LONG i = 0; i < description_size; ++i) {
+    if (elements[i].vt != VT_BSTR || elements[i].bstrVal == nullptr) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -84,6 +95,7 @@ HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* de
   unique_variant component_info;
   RETURN_HR_IF(E_OUTOFMEMORY, FAILED(SafeArrayCopy(array.get(), &component_info->parray)));
   component_info->vt = VT_ARRAY | VT_VARIANT;
+  RETURN_HR_IF(E_OUTOFMEMORY, !HoldsEveryText(component_info->parray));
 
   RETURN_IF_FAILED(registrar->DeclareComponent(component_clsid.get(), *component_info.get()));
 

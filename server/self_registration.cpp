@@ -31,8 +31,11 @@ HRESULT RegisterServer() noexcept {
 }
 
 HRESULT UnregisterServer() noexcept {
-  UnregisterFromHost(CLSID_IndexKelvra);
-  return UnregisterModule();
+  // Any other failure of the host step (a host that is not installed) is not looked at; one for
+  // want of memory left the host's entry in place, and a success would say it was removed.
+  const HRESULT host = UnregisterFromHost(CLSID_IndexKelvra);
+  const HRESULT module = UnregisterModule();
+  return SUCCEEDED(module) && host == E_OUTOFMEMORY ? E_OUTOFMEMORY : module;
 }
 
 }  // namespace kelvra

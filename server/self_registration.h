@@ -14,7 +14,9 @@ inline constexpr wchar_t host_extension[] = L"dat";
 // step is returned and leaves the COM registration in place.
 HRESULT RegisterServer() noexcept;
 
-// UnregisterFromHost, whose result is not looked at, then UnregisterModule.
+// UnregisterFromHost, then UnregisterModule, whose result is the result; a failure of the host
+// step is not looked at, but for E_OUTOFMEMORY, which is the result when UnregisterModule
+// succeeded (the host's entry remains).
 HRESULT UnregisterServer() noexcept;
 
 }  // namespace kelvra

@@ -20,6 +20,10 @@ nth_allocation_fails::nth_allocation_fails(std::size_t failing, bool later_ones_
 
 nth_allocation_fails::~nth_allocation_fails() { counting = saved_; }
 
+allocations_uncounted::allocations_uncounted() noexcept : saved_(counting) { counting = nullptr; }
+
+allocations_uncounted::~allocations_uncounted() { counting = saved_; }
+
 bool nth_allocation_fails::fails_next() noexcept {
   if (counted_ >= failing_) return later_ones_fail_;
   return ++counted_ == failing_;

@@ -46,6 +46,20 @@ class nth_allocation_fails {
   nth_allocation_fails* saved_;
 };
 
+// While it lives, the allocations on its thread are neither counted nor failed by the
+// nth_allocation_fails in force: for code that stands for another party, such as a fake host
+// whose memory is not the component's.
+class allocations_uncounted {
+ public:
+  allocations_uncounted() noexcept;
+  ~allocations_uncounted();
+  allocations_uncounted(const allocations_uncounted&) = delete;
+  allocations_uncounted& operator=(const allocations_uncounted&) = delete;
+
+ private:
+  nth_allocation_fails* saved_;
+};
+
 // Asked by each allocation function of the test program before it allocates size bytes on the
 // calling thread: true when that allocation is to fail.
 bool allocation_fails(std::size_t size) noexcept;

@@ -1,4 +1,4 @@
-// RegisterWithHost and UnregisterFromHost against a recording registrar linked into the test:
+// RegisterWithHost and UnregisterFromHost against a recording registrar (recording_host_registrar.h):
 // the calls in order with their texts, the description array, withdrawal and every reference
 // given back.
 #include "host_registration.h"
@@ -10,130 +10,17 @@
 #include <vector>
 
 #include "com_ptr.h"
-#include "dispatch_object.h"
-#include "host.h"
+#include "recording_host_registrar.h"
 
 namespace kelvra {
 namespace {
 
-constexpr CLSID component_clsid = {0xD0FFB6DC, 0xA1B2, 0x498F, {0xB5, 0x00, 0x6E, 0xB1, 0x9A, 0x84, 0x66, 0x9C}};
-constexpr wchar_t component_clsid_text[] = L"{D0FFB6DC-A1B2-498F-B500-6EB19A84669C}";
+using namespace testing_support;
 
-// What each call of the recording registrar answers; RegisterForExtension by call number.
-struct registrar_answers {
-  HRESULT create = S_OK;
-  HRESULT declare = S_OK;
-  HRESULT obtain = S_OK;
-  std::vector<HRESULT> register_for_extension;  // missing entries: S_OK
-  HRESULT commit = S_OK;
-  HRESULT remove = S_OK;
-};
-
-class recording_registration;
-
-class recording_registrar final : public host::dispatch_object<IHostRegistrar, IID_IHostRegistrar> {
- public:
-  explicit recording_registrar(registrar_answers answers) : answers_(std::move(answers)) {}
-
-  HRESULT STDMETHODCALLTYPE DeclareComponent(BSTR clsid, VARIANT info) noexcept override {
-    calls.push_back(L"DeclareComponent " + text(clsid));
-    info_type = info.vt;
-    if (info.vt == (VT_ARRAY | VT_VARIANT)) read_description(info.parray);
-    return answers_.declare;
-  }
-  HRESULT STDMETHODCALLTYPE ObtainRegistration(BSTR name, IDispatch** out) noexcept override;
-  HRESULT STDMETHODCALLTYPE CommitComponent() noexcept override {
-    calls.push_back(L"CommitComponent");
-    return answers_.commit;
-  }
-  HRESULT STDMETHODCALLTYPE RemoveComponent(BSTR clsid) noexcept override {
-    calls.push_back(L"RemoveComponent " + text(clsid));
-    return answers_.remove;
-  }
-
-  HRESULT register_for_extension(BSTR extension) {
-    calls.push_back(L"RegisterForExtension " + (extension == nullptr ? std::wstring(L"(null)") : text(extension)));
-    const size_t number = extension_calls++;
-    return number < answers_.register_for_extension.size() ? answers_.register_for_extension[number] : S_OK;
-  }
-
-  static std::wstring text(BSTR b) { return std::wstring(b, SysStringLen(b)); }
-
-  void read_description(SAFEARRAY* array) {
-    LONG lower = -1, upper = -1;
-    SafeArrayGetLBound(array, 1, &lower);
-    SafeArrayGetUBound(array, 1, &upper);
-    description_lower_bound = lower;
-    description_dimensions = SafeArrayGetDim(array);
-    for (LONG i = lower; i <= upper; ++i) {
-      VARIANT element;
-      VariantInit(&element);
-      SafeArrayGetElement(array, &i, &element);
-      description.push_back(element.vt == VT_BSTR ? text(element.bstrVal) : L"<not a BSTR>");
-      VariantClear(&element);
-    }
-  }
-
-  std::vector<std::wstring> calls;
-  VARTYPE info_type = VT_EMPTY;
-  std::vector<std::wstring> description;
-  LONG description_lower_bound = -1;
-  UINT description_dimensions = 0;
-  com_ptr<recording_registration> registration;  // the one handed out, if any
-
- private:
-  registrar_answers answers_;
-  size_t extension_calls = 0;
-};
-
-class recording_registration final
-    : public host::dispatch_object<IHostIndexingRegistration, IID_IHostIndexingRegistration> {
- public:
-  explicit recording_registration(recording_registrar* registrar) : registrar_(registrar) {}
-  HRESULT STDMETHODCALLTYPE RegisterForExtension(BSTR extension) noexcept override {
-    return registrar_->register_for_extension(extension);
-  }
-
- private:
-  recording_registrar* registrar_;  // outlives it: the test holds both
-};
-
-HRESULT recording_registrar::ObtainRegistration(BSTR name, IDispatch** out) noexcept {
-  calls.push_back(L"ObtainRegistration " + text(name));
-  *out = nullptr;
-  if (FAILED(answers_.obtain)) return answers_.obtain;
-  registration.attach(new recording_registration(this));
-  registration->AddRef();
-  *out = registration.get();
-  return answers_.obtain;
-}
-
-// The registrar the next creation hands out (one reference added), or the planned failure.
-com_ptr<recording_registrar> next_registrar;
-HRESULT next_creation = S_OK;
-int creations = 0;
-
-HRESULT CreateRecordingRegistrar(IHostRegistrar** out) noexcept {
-  ++creations;
-  *out = nullptr;
-  if (FAILED(next_creation)) return next_creation;
-  next_registrar->AddRef();
-  *out = next_registrar.get();
-  return S_OK;
-}
-
-com_ptr<recording_registrar> Prepare(registrar_answers answers) {
-  creations = 0;
-  next_creation = answers.create;
-  next_registrar.attach(new recording_registrar(answers));
-  return next_registrar;
-}
-
-const std::wstring declare = std::wstring(L"DeclareComponent ") + component_clsid_text;
-const std::wstring obtain = L"ObtainRegistration GoogleDesktop.IndexingRegistration";
-const std::wstring for_null = L"RegisterForExtension (null)";
-const std::wstring commit = L"CommitComponent";
-const std::wstring remove_call = std::wstring(L"RemoveComponent ") + component_clsid_text;
+const std::wstring declare = declare_call;
+const std::wstring obtain = obtain_call;
+const std::wstring for_null = for_null_call;
+const std::wstring commit = commit_call;
 
 struct registration_case {
   const char* name;
