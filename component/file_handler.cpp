@@ -5,6 +5,7 @@
 #include <oleauto.h>
 
 #include "bstr.h"
+#include "bstr_text_memory.h"
 #include "com_ptr.h"
 #include "deliver_record.h"
 #include "event_sink.h"
@@ -58,8 +59,9 @@ HRESULT handle_file(BSTR path, IDispatch* event_factory) {
 
   // A null BSTR is the empty text.
   windows_log_file file(path != nullptr ? path : L"");
-  event_sink sink(*event.get(), path);
-  const index_outcome outcome = deliver_record(make_index_record(file), sink);
+  bstr_text_memory text;
+  event_sink sink(*event.get(), path, text);
+  const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
   if (outcome.description != nullptr) return fail(outcome.description, outcome.result);
   if (FAILED(outcome.result)) return fail_undescribed(outcome.result);
   return outcome.result;

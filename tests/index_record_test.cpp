@@ -17,7 +17,8 @@ using testing_support::bytes_of;
 
 constexpr result_code file_not_found = static_cast<result_code>(0x80070002);
 
-// A file with the attributes and bytes it is given, counting how often it is read.
+// A file with the attributes and bytes it is given, handed over three bytes at a time so that
+// sequences are split between blocks; counts how often it is read.
 class fake_file final : public log_file {
  public:
   fake_file(result_code query, std::uint64_t size, byte_text bytes)
@@ -28,9 +29,12 @@ class fake_file final : public log_file {
     out.created = 39156.25;
     return query_;
   }
-  byte_text read_bytes() override {
+  bool read_bytes(byte_consumer& to) override {
     ++reads;
-    return bytes_;
+    for (std::size_t at = 0; at < bytes_.size(); at += 3) {
+      if (!to.take(byte_view(bytes_).substr(at, 3))) break;
+    }
+    return true;
   }
 
   int reads = 0;
@@ -74,7 +78,8 @@ TEST(index_record, reads_a_file_only_when_its_attributes_allow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, valid_log);
-    const index_record record = make_index_record(file);
+    utf16_text_memory text;
+    const index_record record = make_index_record(file, text);
     EXPECT_EQ(file.reads, c.read ? 1 : 0);
     EXPECT_EQ(record.attribute_failure, c.query);
     EXPECT_EQ(record.too_large, c.query == s_ok && !c.read);
@@ -98,12 +103,15 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
        {file_not_found, nullptr}, {}},
       {"too large", s_ok, max_dat_file_size + 1, valid_log, {e_fail, invalid_dat_file_description}, {}},
       {"not Japanese", s_ok, 5, "ascii", {e_fail, invalid_dat_file_description}, metadata},
+      {"longer at the read than the limit", s_ok, valid_log.size(), byte_text(max_dat_file_size + 1, 'a'),
+       {e_fail, invalid_dat_file_description}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, c.bytes);
     recording_sink sink;
-    const index_outcome outcome = deliver_record(make_index_record(file), sink);
+    utf16_text_memory text;
+    const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
     EXPECT_EQ(outcome.result, c.outcome.result);
     EXPECT_EQ(outcome.description, c.outcome.description);
     EXPECT_EQ(sink.names, c.names);

@@ -1,5 +1,8 @@
 #include "large_allocations_fail.h"
 
+#include <windows.h>
+#include <oleauto.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -29,3 +32,24 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using reallocate_fn = INT(WINAPI*)(BSTR*, const OLECHAR*, UINT);
+
+// SysReAllocStringLen, but for the large strings refused.
+INT WINAPI failing_reallocate(BSTR* text, const OLECHAR* from, UINT units) {
+  if (kelvra::testing_support::failing && units * sizeof(OLECHAR) >= kelvra::testing_support::large_allocation) {
+    return FALSE;
+  }
+  static const auto platform = reinterpret_cast<reallocate_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"oleaut32.dll"), "SysReAllocStringLen")));
+  return platform(text, from, units);
+}
+
+}  // namespace
+
+// The import slot the program's calls of SysReAllocStringLen go through, defined here, so the
+// linker takes it instead of oleaut32's.
+extern "C" reallocate_fn sys_realloc_string_len_import __asm__("__imp__SysReAllocStringLen@12");
+reallocate_fn sys_realloc_string_len_import = &failing_reallocate;

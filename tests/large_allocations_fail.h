@@ -1,8 +1,9 @@
 #pragma once
 // Memory running out, on demand: while a large_allocations_fail object that is switched on
 // lives, every operator new of at least large_allocation bytes on its thread throws
-// std::bad_alloc. A test program gets this by linking large_allocations_fail.cpp, which
-// replaces the global operator new and delete.
+// std::bad_alloc, and every SysReAllocStringLen to a string of that many bytes fails. A test
+// program gets this by linking large_allocations_fail.cpp, which replaces the global operator
+// new and delete and the program's import of SysReAllocStringLen.
 #include <cstddef>
 
 namespace kelvra::testing_support {

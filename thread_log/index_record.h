@@ -7,6 +7,7 @@
 
 #include "log_file.h"
 #include "result_code.h"
+#include "text_memory.h"
 #include "thread_log.h"
 
 namespace kelvra {
@@ -17,15 +18,20 @@ inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.
   result_code attribute_failure = s_ok;
-  // The file is larger than max_dat_file_size; it was not read.
+  // The file is larger than max_dat_file_size; it was not decoded.
   bool too_large = false;
   file_attributes attributes;
-  // The file read whole, when the attributes were had and the size is within the limit.
-  thread_log log;
+  // The file read whole and decoded, when the attributes were had and the size is within the
+  // limit: its encoding and refusal.
+  log_layout log;
+  // The log's content, which is all that the text memory holds in the end, and a copy of its
+  // title.
+  utf16_view content;
+  utf16_text title;
 };
 
-// Queries the file's attributes and, unless that fails or the file is too large, reads and
-// decodes it whole. Throws std::bad_alloc only.
-index_record make_index_record(log_file& file);
+// Queries the file's attributes and, unless that fails or the file is too large, reads it
+// whole and decodes it into memory, which must outlive the record. Throws std::bad_alloc only.
+index_record make_index_record(log_file& file, text_memory& memory);
 
 }  // namespace kelvra

@@ -16,13 +16,24 @@ struct file_attributes {
   double created = 0;
 };
 
+// Takes a file's bytes as they are read, a block at a time and in order.
+class byte_consumer {
+ public:
+  // The next bytes of the file; false when no more are wanted. Throws std::bad_alloc only.
+  virtual bool take(byte_view block) = 0;
+
+ protected:
+  ~byte_consumer() = default;
+};
+
 class log_file {
  public:
   // The file's attributes; on failure the HRESULT of the reason (0x80070002: no such file).
   virtual result_code query_attributes(file_attributes& out) = 0;
-  // Every byte of the file, to its end; none when it cannot be opened or read whole. Throws
-  // std::bad_alloc only.
-  virtual byte_text read_bytes() = 0;
+  // Hands the file's bytes from its start to `to`, a block at a time, until its end or until
+  // `to` wants no more. False when it cannot be opened or a read fails: what `to` was handed
+  // then is not the whole file. Throws std::bad_alloc only.
+  virtual bool read_bytes(byte_consumer& to) = 0;
 
  protected:
   ~log_file() = default;

@@ -9,6 +9,6 @@ result_code windows_log_file::query_attributes(file_attributes& out) {
   return query_file_attributes(path_, out);
 }
 
-byte_text windows_log_file::read_bytes() { return read_whole_file(path_); }
+bool windows_log_file::read_bytes(byte_consumer& to) { return read_whole_file(path_, to); }
 
 }  // namespace kelvra

@@ -11,7 +11,7 @@ class windows_log_file final : public log_file {
   explicit windows_log_file(const wchar_t* path) noexcept : path_(path) {}
 
   result_code query_attributes(file_attributes& out) override;
-  byte_text read_bytes() override;
+  bool read_bytes(byte_consumer& to) override;
 
  private:
   const wchar_t* path_;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <memory>
 
 #include "unique_handle.h"
 
@@ -15,33 +15,26 @@ void close_file(HANDLE file) noexcept { CloseHandle(file); }
 // Holds an open file; empty is null (an open that failed is never stored).
 using unique_file = unique_handle<HANDLE, &close_file>;
 
-constexpr DWORD read_chunk = 64 * 1024;
-// Room is made ahead only up to this size; a larger file grows the text as it is read.
-constexpr LONGLONG largest_reservation = 16 * 1024 * 1024;
+// Small enough that a block and its decoded text stay in the processor's cache while they are
+// decoded, and that the heap hands the same memory back call after call; large enough that
+// the reads cost little.
+constexpr DWORD read_block = 16 * 1024;
 
 }  // namespace
 
-byte_text read_whole_file(const wchar_t* path) {
+bool read_whole_file(const wchar_t* path, byte_consumer& to) {
   const HANDLE opened = CreateFileW(path, GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return byte_text();
+  if (opened == INVALID_HANDLE_VALUE) return false;
   const unique_file file(opened);
 
-  byte_text bytes;
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-    // One chunk more than the size, so the last read (which finds the end) needs no new room.
-    bytes.reserve(static_cast<std::size_t>(std::min(size.QuadPart, largest_reservation)) + read_chunk);
-  }
-  // The size is only a hint: the file is read to its end, whatever it has become meanwhile.
+  const std::unique_ptr<char[]> block(new char[read_block]);
+  // The file is read to its end, whatever its size has become meanwhile.
   for (;;) {
-    const std::size_t used = bytes.size();
-    bytes.resize(used + read_chunk);
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + used, read_chunk, &got, nullptr)) return byte_text();
-    bytes.resize(used + got);
-    if (got == 0) return bytes;
+    if (!ReadFile(file.get(), block.get(), read_block, &got, nullptr)) return false;
+    if (got == 0 || !to.take(byte_view(block.get(), got))) return true;
   }
 }
 

@@ -17,9 +17,10 @@ class indexed_file final : public log_file {
   // such file). Where the file system keeps no creation time, the last-modification time.
   result_code query_attributes(file_attributes& out) override;
 
-  // At most max_dat_file_size + 1 bytes: one byte more than the limit is enough to refuse a
-  // file, whatever size the file system reported. None when it cannot be opened or read.
-  byte_text read_bytes() override;
+  // The bytes of the file, a block at a time, until its end or until `to` wants no more (one
+  // byte past the limit is enough to refuse a file, whatever size the file system reported);
+  // false when it cannot be opened or read.
+  bool read_bytes(byte_consumer& to) override;
 
   // The file name as UTF-8, for output.
   std::string display_name() const;

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "file_facts.h"
-#include "index_record.h"
 #include "input_file.h"
 
 namespace kelvra::cli {
@@ -28,6 +28,9 @@ std::uint32_t win32_error_of(int error) noexcept {
   }
 }
 
+// How much of a file is read at a time.
+constexpr std::size_t read_block = 64 * 1024;
+
 // Seconds since 1970 (UTC) as days since 30 December 1899, 25569 days earlier.
 double ole_date_of(const statx_timestamp& time) noexcept {
   return 25569.0 + static_cast<double>(time.tv_sec) / 86400.0;
@@ -46,12 +49,16 @@ result_code indexed_file::query_attributes(file_attributes& out) {
   return s_ok;
 }
 
-byte_text indexed_file::read_bytes() {
+bool indexed_file::read_bytes(byte_consumer& to) {
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
   input_file input(name_ == "-" ? "./-" : name_);
-  byte_text bytes;
-  if (!input.read_at_most(max_dat_file_size + 1, bytes)) bytes.clear();
-  return bytes;
+  if (input.failed()) return false;
+  const std::unique_ptr<char[]> block(new char[read_block]);
+  for (;;) {
+    const std::size_t got = input.read(block.get(), read_block);
+    if (input.failed()) return false;
+    if (got == 0 || !to.take(byte_view(block.get(), got))) return true;
+  }
 }
 
 std::string indexed_file::display_name() const { return name_; }

@@ -39,7 +39,9 @@ result_code indexed_file::query_attributes(file_attributes& out) {
   return query;
 }
 
-byte_text indexed_file::read_bytes() { return windows_log_file(wide_name(name_).c_str()).read_bytes(); }
+bool indexed_file::read_bytes(byte_consumer& to) {
+  return windows_log_file(wide_name(name_).c_str()).read_bytes(to);
+}
 
 std::string indexed_file::display_name() const {
   const std::wstring wide = wide_name(name_);
