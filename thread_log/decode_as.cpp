@@ -2,8 +2,6 @@
 
 #include "decode_euc_jp.h"
 #include "decode_sjis_cp932.h"
-#include "euc_to_unicode_engine.h"
-#include "sjis_cp932_to_unicode_engine.h"
 
 namespace kelvra {
 
@@ -18,14 +16,14 @@ std::optional<utf16_text> decode_as(encoding_kind kind, byte_view bytes) {
   }
 }
 
-std::unique_ptr<decoding_engine> decoding_engine_for(encoding_kind kind) {
+decoding_engine decoding_engine_for(encoding_kind kind) {
   switch (kind) {
     case encoding_kind::shift_jis:
-      return std::make_unique<sjis_cp932_to_unicode_engine>();
+      return decoding_engine(std::in_place_type<sjis_cp932_to_unicode_engine>);
     case encoding_kind::euc_jp:
-      return std::make_unique<euc_to_unicode_engine>();
+      return decoding_engine(std::in_place_type<euc_to_unicode_engine>);
     default:
-      return nullptr;
+      return decoding_engine();
   }
 }
 

@@ -4,7 +4,6 @@
 // still unread, and the text, title and refusal come out as read_thread_log finds them in all
 // the bytes at once. No more than a block of the bytes is held.
 #include <cstddef>
-#include <memory>
 
 #include "decode_as.h"
 #include "text_memory.h"
@@ -34,7 +33,7 @@ class log_decoder {
   void detect(byte_view sample);
   // Decodes block and moves its text to the memory.
   void decode(byte_view block);
-  void take_output();
+  void take_output(utf16_text& output);
 
   text_memory& memory_;
   std::size_t expected_size_;
@@ -42,7 +41,7 @@ class log_decoder {
   encoding_kind kind_ = encoding_kind::none;
   // The first bytes, gathered until there are enough to detect on.
   byte_text sample_;
-  std::unique_ptr<decoding_engine> engine_;
+  decoding_engine engine_;
   char16_t* text_ = nullptr;
   std::size_t length_ = 0;
   std::size_t room_ = 0;

@@ -16,9 +16,8 @@ void close_file(HANDLE file) noexcept { CloseHandle(file); }
 using unique_file = unique_handle<HANDLE, &close_file>;
 
 // Small enough that a block and its decoded text stay in the processor's cache while they are
-// decoded, and that the heap hands the same memory back call after call; large enough that
-// the reads cost little.
-constexpr DWORD read_block = 16 * 1024;
+// decoded, large enough that the reads cost little.
+constexpr DWORD read_block = 64 * 1024;
 
 }  // namespace
 
