@@ -1,5 +1,6 @@
 #include "utf8_encode.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,9 +15,14 @@ namespace {
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
+bool is_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
 // The most bytes one unit becomes: three for a unit of the Basic Multilingual Plane (U+FFFD for
 // a lone surrogate included); a surrogate pair becomes four for its two units.
 constexpr std::size_t most_bytes_per_unit = 3;
+// A three-byte character is written as four bytes at once, the fourth overwritten by what
+// follows; one byte of room more keeps the last one inside the string.
+constexpr std::size_t slack = 1;
 
 // How many units the ASCII path takes at a time.
 constexpr std::ptrdiff_t ascii_block = 8;
@@ -65,7 +71,7 @@ void append_utf8(utf16_view text, byte_text& out) {
   // Room for the longest form at once; the bytes are written through a pointer and the
   // string is cut to what was written.
   const std::size_t start = out.size();
-  out.resize(start + text.size() * most_bytes_per_unit);
+  out.resize(start + text.size() * most_bytes_per_unit + slack);
   char* o = out.data() + start;
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
@@ -78,11 +84,27 @@ void append_utf8(utf16_view text, byte_text& out) {
         o += ascii_block;
       }
       while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
+    } else if (u >= 0x800 && !is_surrogate(u)) {
+      // A run of three-byte characters, most of Japanese text: each written as one 32-bit word.
+      char16_t c = u;
+      do {
+        const std::uint32_t bytes = (0xE0u | (c >> 12)) | (0x80u | ((c >> 6) & 0x3Fu)) << 8 |
+                                    (0x80u | (c & 0x3Fu)) << 16;
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(o, &bytes, sizeof bytes);
+        } else {
+          o[0] = static_cast<char>(bytes);
+          o[1] = static_cast<char>(bytes >> 8);
+          o[2] = static_cast<char>(bytes >> 16);
+        }
+        o += 3;
+        ++p;
+      } while (p < end && (c = *p) >= 0x800 && !is_surrogate(c));
     } else if (is_high_surrogate(u) && end - p >= 2 && is_low_surrogate(p[1])) {
       // A surrogate pair: one supplementary code point.
       o = put_multibyte(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00), o);
       p += 2;
-    } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
+    } else if (is_surrogate(u)) {
       // A surrogate without its other half.
       o = put_multibyte(0xFFFD, o);
       ++p;
