@@ -23,6 +23,9 @@ class com_module {
   // on the first request, once even when threads race for it.
   HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept;
 
+  // The object map, for self-registration's walk over its registry updates.
+  std::span<ObjectMapEntry> object_map() const noexcept { return object_map_; }
+
   // Calls every entry's start/stop hook with starting.
   void RunObjectMainHooks(bool starting) noexcept;
 

@@ -14,6 +14,8 @@ using instance_creator = HRESULT (*)(IUnknown* outer, REFIID iid, void** out) no
 // Makes the class object of a class, which creates its instances with create_instance.
 using class_object_creator = HRESULT (*)(instance_creator create_instance, REFIID iid,
                                          void** out) noexcept;
+// Enters the class in the registry (true) or removes it (false).
+using registry_updater = HRESULT (*)(bool registering) noexcept;
 // Called with true when the module object is constructed and with false when it is destroyed.
 using object_main_hook = void (*)(bool starting) noexcept;
 
@@ -25,6 +27,7 @@ struct component_category {
 
 struct ObjectMapEntry {
   const CLSID* clsid;
+  registry_updater update_registry;
   class_object_creator create_class_object;
   instance_creator create_instance;
   // Null until the first request; then the class object, held with one reference. Read without

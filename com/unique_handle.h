@@ -44,6 +44,7 @@ namespace detail {
 inline void close_safearray(SAFEARRAY* a) noexcept { SafeArrayDestroy(a); }
 inline void close_hkey(HKEY k) noexcept { RegCloseKey(k); }
 inline void free_cotaskmem_string(LPOLESTR s) noexcept { CoTaskMemFree(s); }
+inline void close_file(HANDLE file) noexcept { CloseHandle(file); }
 }  // namespace detail
 
 using unique_bstr = unique_handle<BSTR, &SysFreeString>;
@@ -51,6 +52,8 @@ using unique_safearray = unique_handle<SAFEARRAY*, &detail::close_safearray>;
 using unique_hkey = unique_handle<HKEY, &detail::close_hkey>;
 // A string the platform allocated with CoTaskMemAlloc (ProgIDFromCLSID, StringFromCLSID, ...).
 using unique_cotaskmem_string = unique_handle<LPOLESTR, &detail::free_cotaskmem_string>;
+// An open file; CreateFileW's INVALID_HANDLE_VALUE is to be checked before it is stored.
+using unique_file = unique_handle<HANDLE, &detail::close_file>;
 
 // A VARIANT that starts empty (VariantInit) and is cleared when it goes (VariantClear).
 class unique_variant {

@@ -42,7 +42,7 @@ HRESULT make_event(IHostEventFactory& factory, com_ptr<IDispatch>& event) {
 
 // The steps of HandleFile. The references are declared in the order they are obtained, so
 // leaving by any path releases them the other way round: event interface, event, factory.
-HRESULT handle_file(BSTR path, IDispatch* event_factory) {
+HRESULT handle_file(BSTR path, log_file& file, IDispatch* event_factory) {
   com_ptr<IHostEventFactory> factory;
   // A null factory, or a query that reports success but hands out nothing, is no factory.
   if (event_factory == nullptr) return fail(u"No event factory", E_POINTER);
@@ -57,8 +57,6 @@ HRESULT handle_file(BSTR path, IDispatch* event_factory) {
   const com_ptr<IGoogleDesktopEvent> event = made_event.query<IGoogleDesktopEvent>();
   if (!event) return fail(u"Event does not implement IGoogleDesktopEvent", E_UNEXPECTED);
 
-  // A null BSTR is the empty text.
-  windows_log_file file(path != nullptr ? path : L"");
   bstr_text_memory text;
   event_sink sink(*event.get(), path, text);
   const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
@@ -67,17 +65,33 @@ HRESULT handle_file(BSTR path, IDispatch* event_factory) {
   return outcome.result;
 }
 
-}  // namespace
-
-HRESULT HandleFile(BSTR full_path_to_file, IDispatch* event_factory) noexcept {
+// Runs body at the COM boundary: memory running out on the way is E_OUTOFMEMORY, a failure that
+// has no description.
+template <class Body>
+HRESULT handle_at_boundary(Body&& body) noexcept {
   bool finished = false;
   const HRESULT result = com_boundary([&] {
-    const HRESULT handled = handle_file(full_path_to_file, event_factory);
+    const HRESULT handled = body();
     finished = true;
     return handled;
   });
-  // Memory ran out on the way, a failure that has no description.
   return finished ? result : fail_undescribed(result);
+}
+
+}  // namespace
+
+HRESULT HandleFile(BSTR full_path_to_file, IDispatch* event_factory) noexcept {
+  return handle_at_boundary([&] {
+    // A null BSTR is the empty text. The file is named by every unit of the BSTR, so that a
+    // path with a U+0000 in it is refused rather than read as the shorter path before it.
+    const wchar_t* units = full_path_to_file != nullptr ? full_path_to_file : L"";
+    windows_log_file file(std::wstring_view(units, SysStringLen(full_path_to_file)));
+    return handle_file(full_path_to_file, file, event_factory);
+  });
+}
+
+HRESULT handle_log_file(BSTR full_path_to_file, log_file& file, IDispatch* event_factory) noexcept {
+  return handle_at_boundary([&] { return handle_file(full_path_to_file, file, event_factory); });
 }
 
 }  // namespace kelvra

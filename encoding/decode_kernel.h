@@ -79,7 +79,7 @@ inline std::size_t widen_leading_ascii(const std::uint8_t* p, char16_t* out) noe
 template <class Sequence>
 inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
   const std::uint8_t trail = p[1];
-  if (const std::uint32_t unit = Sequence::pair_table.lookup(p[0] << 8 | trail); unit != 0) {
+  if (const std::uint32_t unit = Sequence::pair_table.lookup(p[0], trail); unit != 0) {
     *out++ = static_cast<char16_t>(unit);
     p += 2;
   } else {
@@ -88,6 +88,36 @@ inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
     out = put_replacement(out);
     p += Sequence::trail_bytes[trail] ? 2 : 1;
   }
+}
+
+// The unit of the pair at p when the table maps it and its first byte is 0x80-0xFF, else 0.
+// Above 0x7F the pair tables hold entries only for a lead byte and a valid trail byte, so a
+// unit found here is what decode_pair would decode the pair to.
+template <class Sequence>
+inline std::uint32_t mapped_pair(const std::uint8_t* p) noexcept {
+  const std::uint8_t lead = p[0];
+  if (lead < 0x80) return 0;
+  return Sequence::pair_table.lookup(lead, p[1]);
+}
+
+// Decodes the run of pairs at p that the table maps (mapped_pair), two a step, while out is
+// below limit; the run may end one unit past limit.
+template <class Sequence>
+inline void decode_mapped_run(const std::uint8_t*& p, char16_t*& out, const char16_t* limit) noexcept {
+  do {
+    const std::uint32_t first = mapped_pair<Sequence>(p);
+    if (first == 0) return;
+    out[0] = static_cast<char16_t>(first);
+    const std::uint32_t second = mapped_pair<Sequence>(p + 2);
+    if (second == 0) {
+      p += 2;
+      out += 1;
+      return;
+    }
+    out[1] = static_cast<char16_t>(second);
+    p += 4;
+    out += 2;
+  } while (out < limit);
 }
 
 // Decodes input from its front, appending to output, until the input is used up or a sequence
@@ -127,31 +157,28 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
       // Below ascii_limit a whole block of ASCII also fits below full.
       char16_t* const ascii_limit = std::min(limit, full - (ascii_block - 1));
       while (out < limit) {
+        if (out < ascii_limit) {
+          // A run of ASCII, a block at a time; none when the byte at p is above 0x7F. The
+          // step after a run of pairs starts here without asking what comes next.
+          std::size_t ascii;
+          do {
+            ascii = widen_leading_ascii(p, out);
+            p += ascii;
+            out += ascii;
+          } while (ascii == ascii_block && out < ascii_limit);
+          if (out >= limit) break;
+        }
         const std::uint8_t b = p[0];
         if (b < 0x80) {
-          if (out < ascii_limit) {
-            // A run of ASCII, a block at a time. The loop goes on by a branch on whether the
-            // block was all ASCII, so the next block is read before this one is counted.
-            for (;;) {
-              const std::size_t ascii = widen_leading_ascii(p, out);
-              if (ascii < ascii_block) {
-                p += ascii;
-                out += ascii;
-                break;
-              }
-              p += ascii_block;
-              out += ascii_block;
-              if (out >= ascii_limit) break;
-            }
-          } else {
-            // Near full, where a block may not fit: one byte.
-            *out++ = *p++;
-          }
+          // ASCII where a block may not fit below full: one byte.
+          *out++ = b;
+          ++p;
         } else if (Sequence::lead_bytes[b]) {
-          // A run of pairs: the common case of Japanese text.
-          do {
-            decode_pair<Sequence>(p, out);
-          } while (out < limit && Sequence::lead_bytes[p[0]]);
+          // A run of pairs, the common case of Japanese text; a pair the table does not map
+          // ends it, and decode_pair takes it.
+          const std::uint8_t* const run = p;
+          decode_mapped_run<Sequence>(p, out, limit);
+          if (p == run) decode_pair<Sequence>(p, out);
         } else {
           Sequence::template decode_other<false>(p, end, out);
         }

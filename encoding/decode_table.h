@@ -22,11 +22,17 @@ struct decode_table {
   // The entry for key, or 0 when the key is above 0xFFFF or the table has none.
   constexpr Entry lookup(std::uint32_t key) const noexcept {
     if (key > 0xFFFF) return 0;
-    const level2* middle = level1[key >> 8];
+    return lookup(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key));
+  }
+
+  // The entry for the key high * 256 + low: the decoders' pairs of bytes, indexed as they come.
+  constexpr Entry lookup(std::uint8_t high, std::uint8_t low) const noexcept {
+    const level2* middle = level1[high];
     if (middle == nullptr) return 0;
-    const leaf* bottom = (*middle)[(key >> 5) & 7];
+    const unsigned slot = low;
+    const leaf* bottom = (*middle)[slot >> 5];
     if (bottom == nullptr) return 0;
-    return (*bottom)[key & 31];
+    return (*bottom)[slot & 31];
   }
 };
 

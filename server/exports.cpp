@@ -4,6 +4,7 @@
 
 #include "entry_points.h"
 #include "load_callback.h"
+#include "self_registration.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) noexcept {
   return kelvra::LoadCallbackAnswer(reason, kelvra::init_failed());
@@ -14,3 +15,11 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) noexcept {
 }
 
 STDAPI DllCanUnloadNow() noexcept { return kelvra::ProcessCanUnloadNow(); }
+
+STDAPI DllRegisterServer() noexcept {
+  return kelvra::RegisterServer();
+}
+
+STDAPI DllUnregisterServer() noexcept {
+  return kelvra::UnregisterServer();
+}

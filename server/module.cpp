@@ -1,8 +1,6 @@
 #include "module.h"
 
 #include "kelvra_ids.h"
-#include "registry_error.h"
-#include "registry_replacements.h"
 #include "win32_registry.h"
 
 namespace kelvra {

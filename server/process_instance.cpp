@@ -8,10 +8,16 @@
 #include "create_component.h"
 #include "module.h"
 #include "object_map.h"
+#include "registry_script_resource.h"
 #include "sampleLib.h"
 
 namespace kelvra {
 namespace {
+
+// CIndexKelvra's registry entries are those of the class script, with no extra replacements.
+HRESULT UpdateIndexKelvraRegistry(bool registering) noexcept {
+  return ApplyRegistryScript(CGoogleDesktopComponentKelvraModule::class_script_resource, registering, {});
+}
 
 // CIndexKelvra needs nothing when the module starts or stops.
 void NoObjectMain(bool) noexcept {}
@@ -19,6 +25,7 @@ void NoObjectMain(bool) noexcept {}
 constinit ObjectMapEntry object_map[] = {
     {
         .clsid = &CLSID_IndexKelvra,
+        .update_registry = &UpdateIndexKelvraRegistry,
         .create_class_object = &CreateClassObject,
         .create_instance = &CreateComponent,
         .cached_class_object = nullptr,
@@ -33,4 +40,9 @@ com_module process_com_module{object_map};
 CGoogleDesktopComponentKelvraModule process_module;
 
 }  // namespace
+
+CGoogleDesktopComponentKelvraModule* current_server_module() noexcept {
+  return current_module() == &process_module ? &process_module : nullptr;
+}
+
 }  // namespace kelvra

@@ -50,8 +50,8 @@ void CountObjectMain(bool starting) noexcept { object_main_calls += starting ? 1
 
 struct test_object_map {
   ObjectMapEntry entries[2] = {
-      {&clsid_second, nullptr, &NoInstances, nullptr, 0, nullptr, {}, &CountObjectMain},
-      {&clsid_first, &CountingCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
+      {&clsid_second, nullptr, nullptr, &NoInstances, nullptr, 0, nullptr, {}, &CountObjectMain},
+      {&clsid_first, nullptr, &CountingCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
        &CountObjectMain},
   };
 };
@@ -163,7 +163,7 @@ TEST(ComModuleLifecycleTest, StartsAndStopsWithTheModuleObjectAndReleasesTheCach
   counting_unknown class_object;
   fake_class_object = &class_object;
   ObjectMapEntry entries[1] = {
-      {&clsid_first, &FakeCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
+      {&clsid_first, nullptr, &FakeCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
        &CountObjectMain},
   };
   LONG locks_at_module_end = -1;

@@ -50,11 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"41 A4", u"A?"}, decode_case{"8F", u"?"}, decode_case{"41 8F A2", u"A??"},
         decode_case{"8F 8F A1 A1", u"??"}));
 
-// Each sequence alone, and followed by more text, as it is decoded inside a long input.
+// Each sequence alone, followed by more text, and inside a long text, where the fast paths take
+// it: after ASCII, and first and second in a run of pairs ("\xA4\xA2" is a hiragana).
 void expect_as_reference(const std::string& sequence) {
-  const std::string followed = sequence + "0123456789abcdefghij";
-  ASSERT_EQ(decode_euc_jp(sequence), testing::reference_decode_euc(sequence));
-  ASSERT_EQ(decode_euc_jp(followed), testing::reference_decode_euc(followed));
+  const std::string pair = "\xA4\xA2";
+  const std::string filler = "0123456789abcdefghij0123456789abcdefghij";
+  for (const std::string& text : {sequence, sequence + "0123456789abcdefghij", filler + sequence + filler,
+                                   sequence + pair + filler, pair + sequence + pair + filler}) {
+    ASSERT_EQ(decode_euc_jp(text), testing::reference_decode_euc(text));
+  }
 }
 
 TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {

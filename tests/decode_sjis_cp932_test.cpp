@@ -49,11 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         // An unfinished last character.
         decode_case{"41 82", u"A?"}, decode_case{"82", u"?"}));
 
-// Each sequence alone, and followed by more text, as it is decoded inside a long input.
+// Each sequence alone, followed by more text, and inside a long text, where the fast paths take
+// it: after ASCII, and first and second in a run of pairs ("\x82\xA0" is a hiragana).
 void expect_as_reference(const std::string& sequence) {
-  const std::string followed = sequence + "0123456789abcdefghij";
-  ASSERT_EQ(decode_sjis_cp932(sequence), testing::reference_decode_sjis(sequence));
-  ASSERT_EQ(decode_sjis_cp932(followed), testing::reference_decode_sjis(followed));
+  const std::string pair = "\x82\xA0";
+  const std::string filler = "0123456789abcdefghij0123456789abcdefghij";
+  for (const std::string& text : {sequence, sequence + "0123456789abcdefghij", filler + sequence + filler,
+                                   sequence + pair + filler, pair + sequence + pair + filler}) {
+    ASSERT_EQ(decode_sjis_cp932(text), testing::reference_decode_sjis(text));
+  }
 }
 
 TEST(DecodeSjisCp932, EverySingleByteAndEveryPairDecodesAsTheReference) {

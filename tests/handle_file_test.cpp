@@ -6,18 +6,23 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "com_allocation_spy.h"
 #include "com_ptr.h"
 #include "host_event_factory.h"
+#include "index_record.h"
 #include "kelvra_ids.h"
-#include "large_allocations_fail.h"
+#include "failing_allocations.h"
 #include "log_template.h"
 #include "sampleLib.h"
 #include "temp_directory.h"
+#include "thread_error_info.h"
 #include "unique_handle.h"
+#include "windows_log_file.h"
 
 namespace kelvra {
 namespace {
@@ -27,6 +32,8 @@ using host::factory_faults;
 using host::host_event;
 using host::host_event_factory;
 using testing_support::bytes_of;
+using testing_support::error_info;
+using testing_support::take_error_info;
 using testing_support::temp_directory;
 using testing_support::text_of;
 
@@ -56,26 +63,6 @@ void set_all_times(const std::wstring& path, const FILETIME& time) {
   CloseHandle(h);
 }
 
-// What the calling thread's error information says after a call; taking it clears it.
-struct error_info {
-  bool present = false;
-  std::wstring description;
-  GUID guid = GUID_NULL;
-};
-
-error_info take_error_info() {
-  error_info result;
-  com_ptr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK || !info) return result;
-  result.present = true;
-  unique_bstr description;
-  if (SUCCEEDED(info->GetDescription(description.put())) && description) {
-    result.description = description.get();
-  }
-  info->GetGUID(&result.guid);
-  return result;
-}
-
 std::vector<std::wstring> names_of(const std::vector<event_property>& properties) {
   std::vector<std::wstring> names;
   for (const event_property& p : properties) names.push_back(p.name);
@@ -100,9 +87,23 @@ class handle_file : public testing::Test {
   // from the host was given back: the factory's count is as before, and each event made is held
   // by the factory alone.
   HRESULT handle(const std::wstring& path, host_event_factory* factory) {
-    const ULONG before = factory != nullptr ? factory->references() : 0;
     const unique_bstr path_text = bstr_of(path);
-    const HRESULT result = HandleFile(path_text.get(), factory);
+    return handle(path_text.get(), factory);
+  }
+
+  HRESULT handle(BSTR path, host_event_factory* factory) {
+    return counted(factory, [&] { return HandleFile(path, factory); });
+  }
+
+  // The same through handle_log_file, reading file in place of the file at path.
+  HRESULT handle(BSTR path, log_file& file, host_event_factory* factory) {
+    return counted(factory, [&] { return handle_log_file(path, file, factory); });
+  }
+
+  template <class Call>
+  HRESULT counted(host_event_factory* factory, Call call) {
+    const ULONG before = factory != nullptr ? factory->references() : 0;
+    const HRESULT result = call();
     if (factory != nullptr) {
       EXPECT_EQ(factory->references(), before);
       for (const com_ptr<host_event>& event : factory->events()) {
@@ -353,6 +354,189 @@ TEST_F(handle_file_failures, end_as_the_failure_table_says) {
   }
 }
 
+// Paths that name no thread log, and files that change between the attribute query and the
+// read. Where the platform decides the result (device names, long paths), the expected HRESULT
+// is the one Wine gives.
+enum class bad_path {
+  null_path,
+  empty_path,
+  directory,
+  device_nul,
+  device_con,
+  device_namespace_nul,
+  longer_than_32767_units,
+  long_path_with_prefix,
+  valid_log_with_prefix,
+  embedded_nul,
+  vanishes_before_the_read,
+  grows_past_the_limit_before_the_read,
+  becomes_a_directory_before_the_read,
+  held_open_without_read_sharing,
+};
+
+struct bad_path_case {
+  const char* what;
+  bad_path path;
+  HRESULT result;
+  const wchar_t* description;            // null: no error information is left
+  std::vector<std::wstring> properties;  // accepted by the event, in order
+  bool sent = false;
+};
+
+constexpr HRESULT bad_device_type = HRESULT_FROM_WIN32(ERROR_BAD_DEV_TYPE);
+constexpr HRESULT path_not_found = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+
+const bad_path_case bad_path_cases[] = {
+    {"a null path, read as the empty path", bad_path::null_path, path_not_found, nullptr, {}},
+    {"the empty path", bad_path::empty_path, path_not_found, nullptr, {}},
+    {"a directory is no thread log", bad_path::directory, E_FAIL, invalid, metadata_names},
+    {"NUL", bad_path::device_nul, bad_device_type, nullptr, {}},
+    {"CON", bad_path::device_con, bad_device_type, nullptr, {}},
+    {"\\\\.\\NUL", bad_path::device_namespace_nul, bad_device_type, nullptr, {}},
+    {"more than 32,767 units", bad_path::longer_than_32767_units, path_not_found, nullptr, {}},
+    {"more than 32,767 units after \\\\?\\", bad_path::long_path_with_prefix,
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, {}},
+    {"a valid log by its \\\\?\\ path", bad_path::valid_log_with_prefix, S_OK, nullptr, all_names, true},
+    {"a U+0000 inside the path, after the name of a valid log", bad_path::embedded_nul,
+     HRESULT_FROM_WIN32(ERROR_INVALID_NAME), nullptr, {}},
+    {"the file vanishes before the read", bad_path::vanishes_before_the_read,
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, metadata_names},
+    {"the file grows past the limit before the read", bad_path::grows_past_the_limit_before_the_read,
+     E_FAIL, invalid, metadata_names},
+    {"the file becomes a directory before the read: access denied",
+     bad_path::becomes_a_directory_before_the_read, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), nullptr,
+     metadata_names},
+    {"the file is held open without read sharing", bad_path::held_open_without_read_sharing,
+     HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr, metadata_names},
+};
+
+// Each case's path as the BSTR HandleFile is given, the faults of its factory, and what it holds
+// open or leaves behind until the case is done.
+class bad_path_fixture {
+ public:
+  bad_path_fixture(bad_path path, temp_directory& files) {
+    const std::wstring valid = files.write(L"valid.dat", bytes_of(valid_log, encoding_kind::shift_jis));
+    switch (path) {
+      case bad_path::null_path: break;
+      case bad_path::empty_path: path_ = bstr_of(L""); break;
+      case bad_path::directory: path_ = bstr_of(files.path()); break;
+      case bad_path::device_nul: path_ = bstr_of(L"NUL"); break;
+      case bad_path::device_con: path_ = bstr_of(L"CON"); break;
+      case bad_path::device_namespace_nul: path_ = bstr_of(L"\\\\.\\NUL"); break;
+      case bad_path::longer_than_32767_units:
+        path_ = bstr_of(files.path() + L"\\" + std::wstring(32'768, L'a') + L".dat");
+        break;
+      case bad_path::long_path_with_prefix:
+        path_ = bstr_of(L"\\\\?\\" + files.path() + L"\\" + std::wstring(32'768, L'a') + L".dat");
+        break;
+      case bad_path::valid_log_with_prefix: path_ = bstr_of(L"\\\\?\\" + valid); break;
+      case bad_path::embedded_nul: path_ = bstr_of(valid + std::wstring(1, L'\0') + L".txt"); break;
+      case bad_path::vanishes_before_the_read:
+        path_ = bstr_of(valid);
+        before_the_read([valid] { DeleteFileW(valid.c_str()); });
+        break;
+      case bad_path::grows_past_the_limit_before_the_read:
+        path_ = bstr_of(valid);
+        before_the_read([valid] { append(valid, byte_text(max_dat_file_size, '#')); });
+        break;
+      case bad_path::becomes_a_directory_before_the_read:
+        path_ = bstr_of(valid);
+        directory_left_ = valid;
+        before_the_read([valid] {
+          DeleteFileW(valid.c_str());
+          CreateDirectoryW(valid.c_str(), nullptr);
+        });
+        break;
+      case bad_path::held_open_without_read_sharing:
+        path_ = bstr_of(valid);
+        holder_ = CreateFileW(valid.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(holder_, INVALID_HANDLE_VALUE);
+        break;
+    }
+  }
+  bad_path_fixture(const bad_path_fixture&) = delete;
+  bad_path_fixture& operator=(const bad_path_fixture&) = delete;
+  ~bad_path_fixture() {
+    if (holder_ != INVALID_HANDLE_VALUE) CloseHandle(holder_);
+    if (!directory_left_.empty()) RemoveDirectoryW(directory_left_.c_str());
+  }
+
+  BSTR path() const noexcept { return path_.get(); }
+  // What changes the file between its attribute query and its read; empty when nothing does.
+  const std::function<void()>& change_before_the_read() const noexcept { return change_; }
+
+ private:
+  void before_the_read(std::function<void()> change) { change_ = std::move(change); }
+
+  static void append(const std::wstring& path, const byte_text& bytes) {
+    const HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(h);
+  }
+
+  unique_bstr path_;
+  std::function<void()> change_;
+  HANDLE holder_ = INVALID_HANDLE_VALUE;
+  std::wstring directory_left_;
+};
+
+// The file at a path, read through the component's own file access, changed by a step of the
+// test's just before it is read.
+class changed_before_the_read final : public log_file {
+ public:
+  changed_before_the_read(BSTR path, std::function<void()> change)
+      : file_(std::wstring_view(path, SysStringLen(path))), change_(std::move(change)) {}
+
+  result_code query_attributes(file_attributes& out) override { return file_.query_attributes(out); }
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
+    change_();
+    return file_.read_bytes(at_most, to);
+  }
+
+ private:
+  windows_log_file file_;
+  std::function<void()> change_;
+};
+
+TEST_F(handle_file_failures, refuse_bad_paths_as_the_table_says) {
+  for (const bad_path_case& c : bad_path_cases) {
+    SCOPED_TRACE(c.what);
+    const bad_path_fixture fixture(c.path, files_);
+    const com_ptr<host_event_factory> factory = host_event_factory::create();
+    // An earlier failure's description, unread: a failure without one of its own clears it.
+    const unique_bstr any_path = bstr_of(L"C:\\any.dat");
+    ASSERT_EQ(HandleFile(any_path.get(), nullptr), E_POINTER);
+
+    if (fixture.change_before_the_read()) {
+      changed_before_the_read file(fixture.path(), fixture.change_before_the_read());
+      EXPECT_EQ(handle(fixture.path(), file, factory.get()), c.result);
+    } else {
+      EXPECT_EQ(handle(fixture.path(), factory.get()), c.result);
+    }
+
+    // A success leaves the thread's error information alone: a caller looks only after a failure.
+    const error_info error = take_error_info();
+    if (FAILED(c.result)) {
+      EXPECT_EQ(error.present, c.description != nullptr);
+    }
+    if (c.description != nullptr) {
+      EXPECT_EQ(error.description, c.description);
+    }
+    const std::vector<com_ptr<host_event>> events = factory->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(names_of(events[0]->properties()), c.properties);
+    EXPECT_EQ(events[0]->sends().size(), c.sent ? 1u : 0u);
+    if (!c.properties.empty()) {
+      // The path exactly as given, whatever it names.
+      EXPECT_EQ(events[0]->properties()[0].text, std::wstring(fixture.path(), SysStringLen(fixture.path())));
+    }
+  }
+}
+
 TEST_F(handle_file_failures, accept_a_file_of_exactly_the_limit) {
   const byte_text bytes = sized_log(1'048'576);
   ASSERT_EQ(bytes.size(), 1'048'576u);
@@ -395,6 +579,8 @@ TEST_F(handle_file_failures, leave_no_earlier_description_behind) {
     const com_ptr<host_event_factory> factory = host_event_factory::create();
     HRESULT result = S_OK;
     {
+      // The decoded text is a BSTR: the platform's allocations fail alike.
+      const testing_support::com_allocation_spy com_allocations;
       const testing_support::large_allocations_fail on_this_thread(c.out_of_memory);
       result = handle(c.path, factory.get());
     }

@@ -86,11 +86,14 @@ for args in "/dev/zero" "--limit 16 /dev/zero" "$dir/sparse" "--limit 1000000 $d
   expect_bounded "detect $args"
 done
 # A limit as large as a sample can be: the text grows as it is read and runs out of memory
-# under a limit of 256 MiB of address space.
-(ulimit -v $((256 * 1024)) && exec "$kelvra" detect --limit 4294967295 /dev/zero) >"$dir/out" 2>"$dir/err"
-status=$?
-[ "$status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: /dev/zero: out of memory" ] ||
-  fail "detect out of memory: status $status, stderr [$(cat "$dir/err")]"
+# under a limit of 256 MiB of address space. (Under AddressSanitizer, which reserves far more
+# address space than that for its shadow memory, no such limit can be set.)
+if [ -z "${ASAN_OPTIONS:-}" ]; then
+  (ulimit -v $((256 * 1024)) && exec "$kelvra" detect --limit 4294967295 /dev/zero) >"$dir/out" 2>"$dir/err"
+  status=$?
+  [ "$status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: /dev/zero: out of memory" ] ||
+    fail "detect out of memory: status $status, stderr [$(cat "$dir/err")]"
+fi
 
 # Regression: answers lost to a full output device were reported with status 0.
 if [ -w /dev/full ]; then

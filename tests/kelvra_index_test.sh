@@ -62,15 +62,17 @@ run 0 index "./sjis.dat" "$dir//euc.dat"
 grep -q '^{"uri": "\./sjis\.dat", ' out || fail "uri ./sjis.dat not kept as given: $(cat out)"
 grep -qF "{\"uri\": \"$dir//euc.dat\", " out || fail "uri $dir//euc.dat not kept as given: $(cat out)"
 
-# last_modified_time: the creation time (else the modification time) as an OLE Automation date.
+# last_modified_time: the modification time (what Wine reports as the creation time) as an OLE
+# Automation date, to the last bit as SystemTimeToVariantTime gives it.
 touch -d '2007-03-15 06:00:00 UTC' sjis.dat
 run 0 index sjis.dat
-born=$(stat -c %W sjis.dat)
-case "$born" in ''|0|-) born=$(stat -c %Y sjis.dat) has_birth_time=no ;; *) has_birth_time=yes ;; esac
 got=$(sed -E 's/.*"last_modified_time": ([0-9.e+-]+),.*/\1/' out)
-awk -v got="$got" -v secs="$born" 'BEGIN { d = got - (25569 + secs / 86400); exit !(d < 1e-9 && d > -1e-9) }' ||
-  fail "last_modified_time $got is not the OLE date of $born"
-[ "$has_birth_time" = yes ] || [ "$got" = 39156.25 ] || fail "modification time 2007-03-15 06:00 UTC gave $got"
+[ "$got" = 39156.25 ] || fail "modification time 2007-03-15 06:00 UTC gave $got"
+touch -d '2026-12-18 22:53:07 UTC' sjis.dat
+run 0 index sjis.dat
+got=$(sed -E 's/.*"last_modified_time": ([0-9.e+-]+),.*/\1/' out)
+expected=$(python3 -c 'print(repr(46374.0 + 22/24.0 + 53/1440.0 + 7/86400.0))')
+[ "$got" = "$expected" ] || fail "modification time 2026-12-18 22:53:07 UTC gave $got, not $expected"
 
 # --- Refused files: the description and HRESULT HandleFile gives, exit status 1 --------------
 invalid='"error": "Invalid dat file of 2ch", "hresult": "0x80004005"}'

@@ -29,11 +29,12 @@ class block_file final : public log_file {
     out.size = claimed_size_;
     return s_ok;
   }
-  bool read_bytes(byte_consumer& to) override {
-    for (std::size_t at = 0; at < bytes_.size(); at += block_) {
-      if (!to.take(bytes_.substr(at, block_))) break;
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
+    const byte_view bytes = bytes_.substr(0, at_most);
+    for (std::size_t at = 0; at < bytes.size(); at += block_) {
+      if (!to.take(bytes.substr(at, block_))) break;
     }
-    return true;
+    return {};
   }
 
  private:

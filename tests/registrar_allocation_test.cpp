@@ -1,37 +1,13 @@
 // Applying a script when memory runs out at any allocation: the result is a failure, never an
-// escaped exception, and the registry is as it was (nothing written, or rolled back). The
-// program's operator new is replaced so that, once armed, every allocation from the n-th on
-// fails.
+// escaped exception, and the registry is as it was (nothing written, or rolled back). Once
+// armed, every allocation from the n-th on fails (failing_allocations.h).
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
 
 #include "apply_registry_script.h"
 #include "component_registry_scripts.h"
+#include "failing_allocations.h"
 #include "memory_registry.h"
 #include "registry_contents.h"
-
-namespace {
-
-bool allocation_armed = false;
-std::size_t allocations_left = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocation_armed) {
-    if (allocations_left == 0) throw std::bad_alloc();
-    --allocations_left;
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kelvra {
 namespace {
@@ -50,12 +26,16 @@ TEST(RegistrarAllocationTest, RunningOutOfMemoryAnywhereFailsCleanly) {
         reg.add_value(u"AppID\\{00000000-0000-0000-0000-000000000002}", u"", u"other");
         const std::vector<std::string> before = sorted(reg.contents());
 
-        allocations_left = allowed;
-        allocation_armed = true;
-        const script_result result = apply_registry_script(reg, script, replacements, mode);
-        allocation_armed = false;
+        bool failed = false;
+        script_result result;
+        {
+          const testing_support::nth_allocation_fails on_this_thread(allowed + 1, true);
+          result = apply_registry_script(reg, script, replacements, mode);
+          failed = on_this_thread.failed();
+        }
 
         succeeded = result.succeeded();
+        EXPECT_EQ(succeeded, !failed);
         if (!succeeded) {
           EXPECT_EQ(result.hresult(), static_cast<std::int32_t>(0x8007000Eu));  // E_OUTOFMEMORY
           EXPECT_EQ(sorted(reg.contents()), before);

@@ -24,9 +24,13 @@ TEST(file_attributes, take_the_creation_time_and_the_whole_size) {
   data.ftLastAccessTime = file_time_of(2011, 1, 2, 3, 4, 5);
   data.nFileSizeHigh = 1;
   data.nFileSizeLow = 5;
+  data.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
   const file_attributes attributes = attributes_of(data);
   EXPECT_DOUBLE_EQ(attributes.created, 39156.25);
   EXPECT_EQ(attributes.size, 0x1'0000'0005ull);
+  EXPECT_FALSE(attributes.directory);
+  data.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+  EXPECT_TRUE(attributes_of(data).directory);
 }
 
 TEST(file_attributes, convert_file_times_to_ole_dates) {

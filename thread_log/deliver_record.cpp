@@ -76,6 +76,10 @@ index_outcome deliver_record(const index_record& record, property_sink& sink) {
   // no thread log is refused as such rather than for the property.
   const log_layout& log = record.log;
   result_code pending = add_metadata(record.attributes, sink);
+  // A file that could not be read now may be read later: its reason is passed on without a
+  // description, as for a failed attribute query, rather than calling the file no log.
+  if (is_failure(record.read_failure)) return {record.read_failure, nullptr};
+  if (record.grew_too_large) return refused;
   if (log.refusal == thread_log_refusal::not_japanese) return refused;
 
   if (!is_failure(pending)) pending = sink.add_property(u"content", content_value(record.content));

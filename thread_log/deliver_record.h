@@ -14,16 +14,17 @@ inline constexpr char16_t invalid_dat_file_description[] = u"Invalid dat file of
 struct index_outcome {
   result_code result = s_ok;
   // The text that describes a failure; null when the outcome has none (a success, or a failed
-  // attribute query).
+  // attribute query, open or read).
   const char16_t* description = nullptr;
 };
 
 // Adds "uri", "last_modified_time", "format" and "native_size" to sink (stopping at the first
 // refusal, which stays pending while the file is still examined), then "content" if nothing is
-// pending, then "title", and sends. A file that is no thread log is refused with
-// "Invalid dat file of 2ch" and E_FAIL, which takes precedence over a pending refusal; a refused
-// property ends in "AddProperty failed", a failed send in "Send failed", each with its HRESULT.
-// Throws std::bad_alloc only (from the sink).
+// pending, then "title", and sends. A file that is no thread log, or larger than the limit, is
+// refused with "Invalid dat file of 2ch" and E_FAIL; a file that could not be read ends with
+// the HRESULT of the reason and no description; both take precedence over a pending refusal.
+// A refused property ends in "AddProperty failed", a failed send in "Send failed", each with
+// its HRESULT. Throws std::bad_alloc only (from the sink).
 index_outcome deliver_record(const index_record& record, property_sink& sink);
 
 }  // namespace kelvra

@@ -6,15 +6,15 @@ namespace kelvra {
 
 namespace {
 
-// The file's bytes decoded as they are read, and counted: one byte more than the limit ends
-// the reading.
+// The file's bytes decoded as they are read, and counted: one byte past the limit tells a file
+// that grew too large from one that fits exactly, and ends the decoding.
 class bounded_decoding final : public byte_consumer {
  public:
   explicit bounded_decoding(log_decoder& decoder) noexcept : decoder_(decoder) {}
 
   bool take(byte_view block) override {
     read_ += block.size();
-    if (read_ > max_dat_file_size) return false;
+    if (too_large()) return false;
     decoder_.add(block);
     return true;
   }
@@ -25,6 +25,13 @@ class bounded_decoding final : public byte_consumer {
   std::uint64_t read_ = 0;
 };
 
+// A file with nothing to decode: examined as an empty one, which is no log.
+log_layout no_log() {
+  log_layout layout;
+  layout.refusal = thread_log_refusal::not_japanese;
+  return layout;
+}
+
 }  // namespace
 
 index_record make_index_record(log_file& file, text_memory& memory) {
@@ -34,17 +41,22 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   // The limit applies to the whole 64-bit size; a file over it is never read.
   record.too_large = record.attributes.size > max_dat_file_size;
   if (record.too_large) return record;
-  // The size is only what the file system said: a file that has grown since, or a device that
-  // reports none, is refused as soon as one byte more than the limit has been read.
+  // A directory has nothing to read.
+  if (record.attributes.directory) {
+    record.log = no_log();
+    return record;
+  }
+  // The read stops one byte past the limit, which bounds the memory a file that keeps growing
+  // can cost.
   log_decoder decoder(memory, static_cast<std::size_t>(record.attributes.size));
   bounded_decoding reading(decoder);
-  const bool read = file.read_bytes(reading);
-  record.too_large = reading.too_large();
-  if (record.too_large) return record;
-  // A file that could not be read whole is examined as an empty one, which is no log.
-  if (!read) {
-    memory.set_length(0);
-    record.log.refusal = thread_log_refusal::not_japanese;
+  const file_read read = file.read_bytes(max_dat_file_size + 1, reading);
+  record.read_failure = read.failure;
+  if (is_failure(record.read_failure)) return record;
+  record.grew_too_large = reading.too_large();
+  if (record.grew_too_large) return record;
+  if (read.not_a_file) {
+    record.log = no_log();
     return record;
   }
   record.log = decoder.finish();

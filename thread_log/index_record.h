@@ -18,11 +18,17 @@ inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.
   result_code attribute_failure = s_ok;
-  // The file is larger than max_dat_file_size; it was not decoded.
+  // The attributes say the file is larger than max_dat_file_size; it was not read.
   bool too_large = false;
   file_attributes attributes;
-  // The file read whole and decoded, when the attributes were had and the size is within the
-  // limit: its encoding and refusal.
+  // The HRESULT of an open or read that failed after the attributes were had; S_OK otherwise.
+  result_code read_failure = s_ok;
+  // The read found more than max_dat_file_size bytes (the file grew after its attributes were
+  // queried); they were not decoded.
+  bool grew_too_large = false;
+  // The file read and decoded, when the attributes were had and the read found it within the
+  // limit: its encoding and refusal. A directory, or a path that leads to no file that ends,
+  // is read as empty: no log.
   log_layout log;
   // The log's content, which is all that the text memory holds in the end, and a copy of its
   // title.
@@ -30,8 +36,9 @@ struct index_record {
   utf16_text title;
 };
 
-// Queries the file's attributes and, unless that fails or the file is too large, reads it
-// whole and decodes it into memory, which must outlive the record. Throws std::bad_alloc only.
+// Queries the file's attributes and, unless that fails or the file is too large, reads at most
+// max_dat_file_size + 1 bytes of it, decoding them into memory (which must outlive the record)
+// as they are read. Throws std::bad_alloc only.
 index_record make_index_record(log_file& file, text_memory& memory);
 
 }  // namespace kelvra

@@ -2,6 +2,7 @@
 // A thread log as a file: the two things the indexing rules ask of it, its attributes and its
 // bytes. The component reads it through the Windows file calls (windows_log_file.h), the
 // command-line tool through the calls of the system it runs on.
+#include <cstddef>
 #include <cstdint>
 
 #include "result_code.h"
@@ -14,6 +15,8 @@ struct file_attributes {
   // The creation time (not the last-write time) as an OLE Automation date in UTC: days since
   // 30 December 1899, whole seconds. 0 when the time cannot be converted.
   double created = 0;
+  // The path names a directory, which has attributes but no bytes to read.
+  bool directory = false;
 };
 
 // Takes a file's bytes as they are read, a block at a time and in order.
@@ -26,14 +29,23 @@ class byte_consumer {
   ~byte_consumer() = default;
 };
 
+// What reading a file found, its bytes having gone to a byte_consumer.
+struct file_read {
+  // The HRESULT of the reason the file could not be opened or read; S_OK when it was read.
+  // After a failure part-way, what the consumer was handed is not the whole file.
+  result_code failure = s_ok;
+  // The path leads to no file that ends (a device, a pipe): nothing was read.
+  bool not_a_file = false;
+};
+
 class log_file {
  public:
   // The file's attributes; on failure the HRESULT of the reason (0x80070002: no such file).
   virtual result_code query_attributes(file_attributes& out) = 0;
-  // Hands the file's bytes from its start to `to`, a block at a time, until its end or until
-  // `to` wants no more. False when it cannot be opened or a read fails: what `to` was handed
-  // then is not the whole file. Throws std::bad_alloc only.
-  virtual bool read_bytes(byte_consumer& to) = 0;
+  // Hands the file's bytes from its start to `to`, a block at a time, never more than at_most
+  // of them whatever size the attributes said, until its end or until `to` wants no more.
+  // Throws std::bad_alloc only.
+  virtual file_read read_bytes(std::size_t at_most, byte_consumer& to) = 0;
 
  protected:
   ~log_file() = default;

@@ -8,6 +8,7 @@ file_attributes attributes_of(const WIN32_FILE_ATTRIBUTE_DATA& data) noexcept {
   file_attributes result;
   result.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   result.created = ole_date_of(data.ftCreationTime);
+  result.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return result;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// A file's attributes through the Windows attribute query: its whole 64-bit size and its
-// creation time (not its last-write time) as an OLE Automation date in UTC.
+// A file's attributes through the Windows attribute query: its whole 64-bit size, its
+// creation time (not its last-write time) as an OLE Automation date in UTC, and whether it is a
+// directory.
 #include <windows.h>
 
 #include "log_file.h"
 
 namespace kelvra {
 
-// The size and creation date held in data.
+// The size, creation date and directory flag held in data.
 file_attributes attributes_of(const WIN32_FILE_ATTRIBUTE_DATA& data) noexcept;
 
 // A FILETIME (UTC) as an OLE Automation date, with no conversion to local time. Whole seconds:

@@ -16,15 +16,14 @@ class indexed_file final : public log_file {
   // On failure the HRESULT HandleFile returns when the attribute query fails (0x80070002: no
   // such file). Where the file system keeps no creation time, the last-modification time.
   result_code query_attributes(file_attributes& out) override;
-
-  // The bytes of the file, a block at a time, until its end or until `to` wants no more (one
-  // byte past the limit is enough to refuse a file, whatever size the file system reported);
-  // false when it cannot be opened or read.
-  bool read_bytes(byte_consumer& to) override;
+  // The file's first at_most bytes, a block at a time (make_index_record asks for one byte more
+  // than the limit, whatever size the file system reported), or the HRESULT of the reason it
+  // cannot be opened or read.
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override;
 
   // The file name as UTF-8, for output.
   std::string display_name() const;
-  // Why the attribute query failed, for the user ("No such file or directory").
+  // Why the attribute query or the read failed, for the user ("No such file or directory").
   const std::string& failure_reason() const noexcept { return failure_reason_; }
 
  private:

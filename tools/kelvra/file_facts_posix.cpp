@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -31,34 +33,61 @@ std::uint32_t win32_error_of(int error) noexcept {
 // How much of a file is read at a time.
 constexpr std::size_t read_block = 64 * 1024;
 
-// Seconds since 1970 (UTC) as days since 30 December 1899, 25569 days earlier.
+// The HRESULT the Windows file calls would give for the same cause.
+result_code hresult_of(int error) noexcept {
+  return static_cast<result_code>(0x80070000u | win32_error_of(error));
+}
+
+// Seconds since 1970 (UTC) as an OLE Automation date, computed as the platform's
+// SystemTimeToVariantTime computes it, so the two agree to the last bit: the day number (1970 is
+// day 25569 after 30 December 1899), then hours / 24, minutes / 1440 and seconds / 86400 added one
+// after the other, subtracted for days before day 0 as OLE dates count them.
 double ole_date_of(const statx_timestamp& time) noexcept {
-  return 25569.0 + static_cast<double>(time.tv_sec) / 86400.0;
+  std::int64_t days = time.tv_sec / 86400;
+  std::int64_t seconds = time.tv_sec % 86400;
+  if (seconds < 0) {
+    seconds += 86400;
+    --days;
+  }
+  double date = static_cast<double>(days + 25569);
+  const double sign = date < 0.0 ? -1.0 : 1.0;
+  date += static_cast<double>(seconds / 3600) / 24.0 * sign;
+  date += static_cast<double>(seconds / 60 % 60) / 1440.0 * sign;
+  date += static_cast<double>(seconds % 60) / 86400.0 * sign;
+  return date;
 }
 
 }  // namespace
 
 result_code indexed_file::query_attributes(file_attributes& out) {
   struct statx status;
-  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0) {
+  if (statx(AT_FDCWD, name_.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME, &status) != 0) {
     failure_reason_ = std::strerror(errno);
-    return static_cast<result_code>(0x80070000u | win32_error_of(errno));
+    return hresult_of(errno);
   }
   out.size = status.stx_size;
-  out.created = ole_date_of((status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime : status.stx_mtime);
+  out.directory = S_ISDIR(status.stx_mode);
+  // The time the Windows layer on this system (Wine) reports as a file's creation time is its
+  // last-modification time, so the component running there and this tool give one date.
+  out.created = ole_date_of(status.stx_mtime);
   return s_ok;
 }
 
-bool indexed_file::read_bytes(byte_consumer& to) {
+file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
+  file_read result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
   input_file input(name_ == "-" ? "./-" : name_);
-  if (input.failed()) return false;
   const std::unique_ptr<char[]> block(new char[read_block]);
-  for (;;) {
-    const std::size_t got = input.read(block.get(), read_block);
-    if (input.failed()) return false;
-    if (got == 0 || !to.take(byte_view(block.get(), got))) return true;
+  for (std::size_t read = 0; read < at_most && !input.failed();) {
+    const std::size_t got = input.read(block.get(), std::min(read_block, at_most - read));
+    if (input.failed() || got == 0 || !to.take(byte_view(block.get(), got))) break;
+    read += got;
   }
+  if (input.failed()) {
+    failure_reason_ = input.failure();
+    result.failure = hresult_of(input.error_number());
+  }
+  return result;
 }
 
 std::string indexed_file::display_name() const { return name_; }

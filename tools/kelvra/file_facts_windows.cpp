@@ -1,4 +1,4 @@
-// indexed_file on Windows: the component's own attribute query and whole-file read, so that
+// indexed_file on Windows: the component's own attribute query and bounded read, so that
 // kelvra index sees a file exactly as HandleFile does.
 #include <windows.h>
 
@@ -34,13 +34,15 @@ std::string message_of(HRESULT failure) {
 }  // namespace
 
 result_code indexed_file::query_attributes(file_attributes& out) {
-  const result_code query = windows_log_file(wide_name(name_).c_str()).query_attributes(out);
+  const result_code query = windows_log_file(wide_name(name_)).query_attributes(out);
   if (is_failure(query)) failure_reason_ = message_of(static_cast<HRESULT>(query));
   return query;
 }
 
-bool indexed_file::read_bytes(byte_consumer& to) {
-  return windows_log_file(wide_name(name_).c_str()).read_bytes(to);
+file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
+  const file_read read = windows_log_file(wide_name(name_)).read_bytes(at_most, to);
+  if (is_failure(read.failure)) failure_reason_ = message_of(static_cast<HRESULT>(read.failure));
+  return read;
 }
 
 std::string indexed_file::display_name() const {

@@ -1,6 +1,5 @@
 // kelvra index FILE...: what the indexing component would send the host for each file, as one
 // JSON object per line: the six event properties, or the refusal with its HRESULT.
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 #include "deliver_record.h"
 #include "file_facts.h"
 #include "index_record.h"
-#include "json_text.h"
+#include "index_json.h"
 #include "out_of_memory.h"
 #include "property_sink.h"
 #include "utf8_encode.h"
@@ -25,64 +24,38 @@ namespace kelvra::cli {
 
 namespace {
 
-void append_hresult(result_code code, std::string& out) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-  append_json_string(text, out);
-}
-
-// {"uri": ..., "error": ..., "hresult": ...}; a failed attribute query has no description.
-std::string refusal_line(const std::string& uri, const char16_t* description, result_code code) {
-  std::string line = "{\"uri\": ";
-  append_json_string(uri, line);
-  if (description != nullptr) {
-    line += ", \"error\": ";
-    append_json_string(to_utf8(description), line);
-  }
-  line += ", \"hresult\": ";
-  append_hresult(code, line);
-  line += "}\n";
-  return line;
-}
-
 // The event as one JSON object on its own line: each property a member, in the order added.
 class json_event final : public property_sink {
  public:
   explicit json_event(std::string uri) : uri_(std::move(uri)) {}
 
   result_code add_property(std::u16string_view name, const property_value& value) override {
-    line_ += line_.empty() ? "{" : ", ";
-    append_json_string(to_utf8(name), line_);
-    line_ += ": ";
     switch (value.type) {
       case property_value::kind::path_as_given:
-        append_json_string(uri_, line_);
+        line_.add_utf8_text(name, uri_);
         break;
       case property_value::kind::text:
       case property_value::kind::log_content:
-        append_json_string(to_utf8(value.text), line_);
+        line_.add_text(name, value.text);
         break;
       case property_value::kind::date:
-        append_json_number(value.date, line_);
+        line_.add_number(name, value.date);
         break;
       case property_value::kind::size:
-        append_json_number(std::uint64_t{value.size}, line_);
+        line_.add_size(name, value.size);
         break;
     }
     return s_ok;
   }
 
-  result_code send() override {
-    line_ += "}\n";
-    return s_ok;
-  }
+  result_code send() override { return s_ok; }
 
   const std::string& uri() const noexcept { return uri_; }
-  const std::string& line() const noexcept { return line_; }
+  std::string line() const { return line_.finish(); }
 
  private:
   std::string uri_;
-  std::string line_;
+  index_json_line line_;
 };
 
 // The line for one file, made by the rules HandleFile follows; true when the file is indexed.
@@ -93,7 +66,7 @@ bool index_file(const std::string& name, std::string& line, std::string& reason)
   utf16_text_memory text;
   const index_outcome outcome = deliver_record(make_index_record(file, text), event);
   if (is_failure(outcome.result)) {
-    line = refusal_line(event.uri(), outcome.description, outcome.result);
+    line = refusal_json_line(event.uri(), outcome.description, outcome.result);
     reason = outcome.description != nullptr ? to_utf8(outcome.description) : file.failure_reason();
     return false;
   }

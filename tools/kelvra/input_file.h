@@ -31,8 +31,9 @@ class input_file {
 
   // True when the input could not be opened or a read failed.
   bool failed() const noexcept { return failed_; }
-  // Why, when failed ("No such file or directory").
+  // Why, when failed ("No such file or directory"), and as the errno value.
   const char* failure() const noexcept;
+  int error_number() const noexcept { return error_; }
 
  private:
   std::FILE* file_ = nullptr;

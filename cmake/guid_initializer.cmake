@@ -1,0 +1,17 @@
+# kelvra_guid_initializer(VAR "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX") sets VAR to the C
+# initializer of that GUID, {0xXXXXXXXX, 0xXXXX, 0xXXXX, {0xXX, ...}}, for configured headers.
+function(kelvra_guid_initializer var text)
+  string(SUBSTRING "${text}" 0 8 data1)
+  string(SUBSTRING "${text}" 9 4 data2)
+  string(SUBSTRING "${text}" 14 4 data3)
+  string(SUBSTRING "${text}" 19 4 group4)
+  string(SUBSTRING "${text}" 24 12 group5)
+  set(bytes "${group4}${group5}")
+  set(data4 "")
+  foreach(k RANGE 0 14 2)
+    string(SUBSTRING "${bytes}" ${k} 2 byte)
+    list(APPEND data4 "0x${byte}")
+  endforeach()
+  list(JOIN data4 ", " data4)
+  set(${var} "{0x${data1}, 0x${data2}, 0x${data3}, {${data4}}}" PARENT_SCOPE)
+endfunction()

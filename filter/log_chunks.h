@@ -1,0 +1,32 @@
+#pragma once
+// What the search filter hands out for a thread log: the thread's title as the value of the
+// title property, then one text per post. Portable standard C++ over UTF-16 text.
+#include <vector>
+
+#include "text.h"
+#include "thread_log.h"
+#include "thread_posts.h"
+
+namespace kelvra {
+
+enum class log_chunk_kind {
+  title,  // the thread's title, the value of the title property
+  post,   // the plain text of one post, for the full-text index
+};
+
+struct log_chunk {
+  log_chunk_kind kind;
+  utf16_text text;
+};
+
+// The plain text of a post as the index sees it: the plain texts (fragment_text) of its name,
+// mail, date and ID and message fields, and of a title field on any line but the first (the
+// first line's is the thread's title), the empty ones left out, joined by LF.
+utf16_text post_text(const post& p);
+
+// The chunks of an accepted log (refusal none): the title (display_title) first unless it is
+// empty, then the text of each post of its content in order, a post without text left out.
+// Throws std::bad_alloc only.
+std::vector<log_chunk> log_chunks(const thread_log& log);
+
+}  // namespace kelvra

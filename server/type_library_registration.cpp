@@ -1,0 +1,64 @@
+#include "type_library_registration.h"
+
+#include <oleauto.h>
+
+#include <string>
+
+#include "com_ptr.h"
+#include "hresult.h"
+#include "module_path.h"
+#include "unique_handle.h"
+
+namespace kelvra {
+namespace {
+
+// The same path with its file name's extension replaced by ".tlb" (appended when it has none).
+std::wstring TlbPathBeside(const std::wstring& path) {
+  const size_t name_start = path.find_last_of(L"\\/:") + 1;  // npos + 1 == 0
+  const size_t dot = path.find_last_of(L'.');
+  const bool has_extension = dot != std::wstring::npos && dot >= name_start;
+  return (has_extension ? path.substr(0, dot) : path) + L".tlb";
+}
+
+HRESULT LoadOwnTypeLibrary(com_ptr<ITypeLib>& library, std::wstring& loaded_from) {
+  RETURN_IF_FAILED(GetModulePath(loaded_from));
+  if (SUCCEEDED(LoadTypeLib(loaded_from.c_str(), library.put()))) return S_OK;
+  loaded_from = TlbPathBeside(loaded_from);
+  return LoadTypeLib(loaded_from.c_str(), library.put());
+}
+
+}  // namespace
+
+HRESULT RegisterTypeLibrary() noexcept {
+  return com_boundary([&]() -> HRESULT {
+    com_ptr<ITypeLib> library;
+    std::wstring path;
+    RETURN_IF_FAILED(LoadOwnTypeLibrary(library, path));
+    // The help directory is the help file's path cut after its last separator: empty for a
+    // library that names no help file, and none at all when the library cannot say.
+    unique_bstr help_file;
+    std::wstring help_directory;
+    const bool has_help = SUCCEEDED(library->GetDocumentation(-1, nullptr, nullptr, nullptr, help_file.put()));
+    if (has_help && help_file) {
+      const std::wstring_view file(help_file.get(), SysStringLen(help_file.get()));
+      const size_t cut = file.find_last_of(L"\\/:");
+      if (cut != std::wstring_view::npos) help_directory.assign(file.substr(0, cut + 1));
+    }
+    return RegisterTypeLib(library.get(), path.data(), has_help ? help_directory.data() : nullptr);
+  });
+}
+
+HRESULT UnregisterTypeLibrary() noexcept {
+  return com_boundary([&]() -> HRESULT {
+    com_ptr<ITypeLib> library;
+    std::wstring path;
+    RETURN_IF_FAILED(LoadOwnTypeLibrary(library, path));
+    TLIBATTR* attributes = nullptr;
+    RETURN_IF_FAILED(library->GetLibAttr(&attributes));
+    const TLIBATTR copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    return UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+  });
+}
+
+}  // namespace kelvra

@@ -1,0 +1,265 @@
+// The built DLL under load, loaded by path as COM loads it: 16 threads of HandleFile calls over
+// every example log, on one object and on one object per thread; the first class-object
+// requests racing; LockServer and DllCanUnloadNow from many threads. No call fails, every
+// reference comes back, and the process's private memory stays level once warmed up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <oleauto.h>
+
+#include <atomic>
+#include <cstdio>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "com_ptr.h"
+#include "dispatch_object.h"
+#include "host.h"
+#include "loaded_component_dll.h"
+#include "sampleLib.h"
+#include "unique_handle.h"
+
+namespace kelvra {
+namespace {
+
+constexpr int threads = 16;
+constexpr int calls_per_thread = 1000;
+constexpr int warm_up_calls_per_thread = 50;
+// What the process's private memory may grow by over a load run after its warm-up.
+constexpr SIZE_T private_growth_bound = 1024 * 1024;
+
+// What the events of a load run received, over all threads.
+struct event_tally {
+  std::atomic<long> live{0};
+  std::atomic<long> properties{0};
+  std::atomic<long> sends{0};
+};
+
+// An event that counts what it receives in a tally and keeps nothing, so that a long run costs
+// the host no memory.
+class tallying_event final : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
+ public:
+  explicit tallying_event(event_tally& tally) noexcept : tally_(tally) { ++tally_.live; }
+  ~tallying_event() override { --tally_.live; }
+
+  HRESULT STDMETHODCALLTYPE AddProperty(BSTR, VARIANT) noexcept override {
+    ++tally_.properties;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Send(long) noexcept override {
+    ++tally_.sends;
+    return S_OK;
+  }
+
+ private:
+  event_tally& tally_;
+};
+
+class tallying_factory final : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
+ public:
+  static com_ptr<tallying_factory> create(event_tally& tally) {
+    com_ptr<tallying_factory> factory;
+    factory.attach(new tallying_factory(tally));
+    return factory;
+  }
+
+  HRESULT STDMETHODCALLTYPE MakeEvent(BSTR, BSTR, IDispatch** event) noexcept override {
+    if (event == nullptr) return E_POINTER;
+    *event = new (std::nothrow) tallying_event(tally_);
+    return *event != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  explicit tallying_factory(event_tally& tally) noexcept : tally_(tally) {}
+  event_tally& tally_;
+};
+
+// One example log and the result HandleFile gives for it.
+struct example {
+  unique_bstr path;
+  HRESULT result;
+};
+
+// Every log in examples/, subfolders included; those named refused_* are refused.
+std::vector<example> examples() {
+  std::vector<example> found;
+  std::vector<std::wstring> folders = {KELVRA_EXAMPLES_DIR};
+  while (!folders.empty()) {
+    const std::wstring folder = folders.back();
+    folders.pop_back();
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        folders.push_back(path);
+      } else if (name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".dat", 4, TRUE) == CSTR_EQUAL) {
+        const HRESULT result = name.rfind(L"refused_", 0) == 0 ? E_FAIL : S_OK;
+        found.push_back({unique_bstr(SysAllocString(path.c_str())), result});
+      }
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+  }
+  return found;
+}
+
+// The private memory the process has committed: every committed region that is not an image
+// or a mapped file, found by walking the address space (Wine's process counters leave
+// PrivateUsage at 0).
+SIZE_T private_memory() {
+  SIZE_T committed = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* address = nullptr;
+       VirtualQuery(address, &region, sizeof region) == sizeof region;
+       address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+  }
+  return committed;
+}
+
+// Runs body(thread number) on each of count threads at once, each in the multithreaded
+// apartment, all released together.
+template <class Body>
+void on_threads(int count, Body body) {
+  std::latch start(count);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < count; ++t) {
+    workers.emplace_back([&, t] {
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      start.arrive_and_wait();
+      body(t);
+      CoUninitialize();
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+}
+
+class load : public testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_TRUE(dll_.load());
+  }
+  void TearDown() override {
+    dll_.unload();
+    CoUninitialize();
+  }
+
+  com_ptr<IClassFactory> class_object() {
+    com_ptr<IClassFactory> factory;
+    EXPECT_EQ(dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()), S_OK);
+    return factory;
+  }
+
+  com_ptr<IIndexKelvra> component() {
+    com_ptr<IIndexKelvra> object;
+    const com_ptr<IClassFactory> factory = class_object();
+    if (factory) {
+      EXPECT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, object.put_void()), S_OK);
+    }
+    return object;
+  }
+
+  testing_support::loaded_component_dll dll_;
+};
+
+TEST_F(load, handle_file_on_one_object_and_on_one_object_per_thread) {
+  const std::vector<example> logs = examples();
+  ASSERT_GE(logs.size(), 10u);
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "one object" : "one object per thread");
+    event_tally tally;
+    const com_ptr<tallying_factory> factory = tallying_factory::create(tally);
+    std::vector<com_ptr<IIndexKelvra>> objects(shared ? 1 : threads);
+    for (com_ptr<IIndexKelvra>& object : objects) {
+      object = component();
+      ASSERT_TRUE(object);
+    }
+    std::atomic<long> unexpected{0};
+    std::atomic<long> accepted{0};
+    const auto run = [&](int calls) {
+      on_threads(threads, [&](int t) {
+        IIndexKelvra& object = *objects[shared ? 0 : t].get();
+        for (int i = 0; i < calls; ++i) {
+          const example& log = logs[static_cast<std::size_t>(t + i) % logs.size()];
+          const HRESULT result = object.HandleFile(log.path.get(), factory.get());
+          if (result != log.result) ++unexpected;
+          if (result == S_OK) ++accepted;
+        }
+      });
+    };
+    run(warm_up_calls_per_thread);
+    const SIZE_T warm = private_memory();
+    const long accepted_in_warm_up = accepted.load();
+    const long sends_in_warm_up = tally.sends.load();
+    run(calls_per_thread);
+    const SIZE_T after = private_memory();
+
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(tally.sends.load() - sends_in_warm_up, accepted.load() - accepted_in_warm_up);
+    EXPECT_GT(accepted.load(), 0);
+    EXPECT_EQ(tally.live.load(), 0) << "events still referenced";
+    EXPECT_EQ(factory->references(), 1u);
+    std::printf("%s: %d calls, private memory %lu KiB after the warm-up, %lu KiB after the load\n",
+                shared ? "one object" : "one object per thread", threads * calls_per_thread,
+                static_cast<unsigned long>(warm / 1024), static_cast<unsigned long>(after / 1024));
+    EXPECT_LE(after, warm + private_growth_bound);
+    // Each object is held here alone: the last release destroys it.
+    for (com_ptr<IIndexKelvra>& object : objects) EXPECT_EQ(object.detach()->Release(), 0u);
+  }
+  EXPECT_EQ(dll_.can_unload_now(), S_OK);
+}
+
+TEST_F(load, first_class_object_requests_race) {
+  constexpr int rounds = 20;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 0) {
+      ASSERT_TRUE(dll_.load());
+    }
+    std::vector<IClassFactory*> answers(threads * 2, nullptr);
+    std::vector<HRESULT> results(answers.size(), E_FAIL);
+    on_threads(static_cast<int>(answers.size()), [&](int t) {
+      results[t] = dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, reinterpret_cast<void**>(&answers[t]));
+    });
+    for (std::size_t t = 0; t < answers.size(); ++t) {
+      EXPECT_EQ(results[t], S_OK);
+      EXPECT_EQ(answers[t], answers[0]) << "one cached class object";
+    }
+    EXPECT_EQ(dll_.can_unload_now(), S_FALSE);
+    for (IClassFactory* answer : answers) {
+      if (answer != nullptr) answer->Release();
+    }
+    dll_.unload();
+  }
+}
+
+TEST_F(load, lock_server_and_can_unload_now_from_many_threads) {
+  const com_ptr<IClassFactory> factory = class_object();
+  ASSERT_TRUE(factory);
+  std::atomic<long> wrong{0};
+  on_threads(threads, [&](int t) {
+    for (int i = 0; i < calls_per_thread; ++i) {
+      if (t % 4 == 0) {
+        // Asks only: the answer may be either while the others lock and unlock.
+        const HRESULT answer = dll_.can_unload_now();
+        if (answer != S_OK && answer != S_FALSE) ++wrong;
+        continue;
+      }
+      if (factory->LockServer(TRUE) != S_OK) ++wrong;
+      // While this thread holds a lock the DLL must stay.
+      if (dll_.can_unload_now() != S_FALSE) ++wrong;
+      if (factory->LockServer(FALSE) != S_OK) ++wrong;
+    }
+  });
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(dll_.can_unload_now(), S_FALSE) << "the class object is referenced here";
+}
+
+}  // namespace
+}  // namespace kelvra
