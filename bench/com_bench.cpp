@@ -3,7 +3,7 @@
 // object, with a host whose events record nothing; the same file read with CreateFile and
 // ReadFile and decoded by the platform's MultiByteToWideChar; and read_thread_log on the bytes
 // already in memory. On generated Shift_JIS and EUC-JP thread logs of 4 KiB, 64 KiB and 1 MiB,
-// all in one run, best of five rounds. A Windows program, run under Wine by scripts/bench-com.
+// all in one run, best of nine rounds taken in turn. A Windows program, run under Wine by scripts/bench-com.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -131,15 +131,22 @@ double seconds_now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Files per second: the best of five rounds of calls; 0 when a call failed.
-double best_files_per_second(int calls, const std::function<bool()>& call) {
-  double best = 0;
-  for (int round = 0; round < 5; ++round) {
-    const double start = seconds_now();
-    for (int k = 0; k < calls; ++k) {
-      if (!call()) return 0;
+// How many rounds each reader gets; the best counts. The rounds of the three readers take turns,
+// so that a burst of load from elsewhere on the machine slows all of them alike.
+constexpr int rounds = 9;
+
+// Files per second of each call, the best of its rounds of calls taken in turn; 0 for a call
+// that failed.
+std::vector<double> best_files_per_second(int calls, const std::vector<std::function<bool()>>& readers) {
+  std::vector<double> best(readers.size(), 0);
+  std::vector<bool> failed(readers.size(), false);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t r = 0; r < readers.size(); ++r) {
+      if (failed[r]) continue;
+      const double start = seconds_now();
+      for (int k = 0; k < calls && !failed[r]; ++k) failed[r] = !readers[r]();
+      best[r] = failed[r] ? 0 : std::max(best[r], calls / (seconds_now() - start));
     }
-    best = std::max(best, calls / (seconds_now() - start));
   }
   return best;
 }
@@ -237,9 +244,13 @@ int run() {
     // About 8 MiB a round, and never fewer than 20 calls.
     const int calls = std::max<int>(20, static_cast<int>(8 * 1024 * 1024 / bytes.size()));
 
-    const double com = best_files_per_second(calls, [&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; });
-    const double platform = best_files_per_second(calls, [&] { return read_and_convert(path.c_str(), f.code_page); });
-    const double core = best_files_per_second(calls, [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; });
+    const std::vector<double> best = best_files_per_second(
+        calls, {[&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
+                [&] { return read_and_convert(path.c_str(), f.code_page); },
+                [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; }});
+    const double com = best[0];
+    const double platform = best[1];
+    const double core = best[2];
     DeleteFileW(path.c_str());
 
     const auto mb_per_second = [&](double files) { return files * static_cast<double>(bytes.size()) / 1e6; };

@@ -14,6 +14,16 @@ result_code event_sink::add_property(std::u16string_view name, const property_va
       variant->vt = VT_BSTR;
       variant->bstrVal = make_bstr(std::wstring_view(path_, SysStringLen(path_))).release();
       break;
+    case property_value::kind::log_content:
+      variant->vt = VT_BSTR;
+      // The text decoded into this sink's memory is that memory's BSTR, sent as it is.
+      if (text_.get() != nullptr && value.text.data() == reinterpret_cast<const char16_t*>(text_.get()) &&
+          value.text.size() == SysStringLen(text_.get())) {
+        variant->bstrVal = text_.release();
+      } else {
+        variant->bstrVal = make_bstr(value.text).release();
+      }
+      break;
     case property_value::kind::text:
       variant->vt = VT_BSTR;
       variant->bstrVal = make_bstr(value.text).release();

@@ -39,9 +39,14 @@ class malloc_spy final : public IMallocSpy {
     return block;
   }
   void STDMETHODCALLTYPE PostFree(BOOL) noexcept override {}
-  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** passed, BOOL) noexcept override {
+  // A reallocation the test fails gets a request of 0 bytes back, which makes it fail and leave
+  // the block as it was. The allocator no longer counts that block as one it spied on, so its
+  // free comes unspied: it is counted as freed here.
+  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** passed, BOOL spied) noexcept override {
     *passed = block;
-    return size;
+    if (!allocation_fails(size)) return size;
+    if (block != nullptr && spied) --outstanding;
+    return 0;
   }
   void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) noexcept override { return block; }
   void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) noexcept override { return block; }

@@ -1,7 +1,7 @@
 #pragma once
 // The platform's COM allocations (CoTaskMemAlloc, and through it the BSTRs of OLE Automation)
 // under the test's control: while a com_allocation_spy lives it is the process's malloc spy, so
-// each allocation asks allocation_fails (failing_allocations.h) first, and the blocks allocated
+// each allocation and reallocation asks allocation_fails (failing_allocations.h) first, and the blocks allocated
 // and not yet freed are counted. BSTRs go through CoTaskMemAlloc only with OLE Automation's
 // string cache off: the environment variable OANOCACHE must be set before the program starts.
 #include <objidl.h>

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "com_allocation_spy.h"
 #include "com_ptr.h"
 #include "host_event_factory.h"
 #include "index_record.h"
@@ -491,9 +492,9 @@ class changed_before_the_read final : public log_file {
       : file_(std::wstring_view(path, SysStringLen(path))), change_(std::move(change)) {}
 
   result_code query_attributes(file_attributes& out) override { return file_.query_attributes(out); }
-  file_bytes read_bytes(std::size_t at_most) override {
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
     change_();
-    return file_.read_bytes(at_most);
+    return file_.read_bytes(at_most, to);
   }
 
  private:
@@ -578,6 +579,8 @@ TEST_F(handle_file_failures, leave_no_earlier_description_behind) {
     const com_ptr<host_event_factory> factory = host_event_factory::create();
     HRESULT result = S_OK;
     {
+      // The decoded text is a BSTR: the platform's allocations fail alike.
+      const testing_support::com_allocation_spy com_allocations;
       const testing_support::large_allocations_fail on_this_thread(c.out_of_memory);
       result = handle(c.path, factory.get());
     }

@@ -17,11 +17,12 @@ using testing_support::bytes_of;
 
 constexpr result_code file_not_found = static_cast<result_code>(0x80070002);
 
-// A file with the attributes and bytes it is given, counting how often it is read and
-// remembering the bound of the last read.
+// A file with the attributes and bytes it is given, handed over three bytes at a time so that
+// sequences are split between blocks; counts how often it is read and remembers the bound of
+// the last read.
 class fake_file final : public log_file {
  public:
-  fake_file(result_code query, std::uint64_t size, byte_text bytes, file_bytes read = {})
+  fake_file(result_code query, std::uint64_t size, byte_text bytes, file_read read = {})
       : query_(query), size_(size), bytes_(std::move(bytes)), read_(std::move(read)) {}
 
   result_code query_attributes(file_attributes& out) override {
@@ -30,12 +31,15 @@ class fake_file final : public log_file {
     out.directory = directory;
     return query_;
   }
-  file_bytes read_bytes(std::size_t at_most) override {
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
     ++reads;
     last_bound = at_most;
-    file_bytes read = read_;
-    if (!is_failure(read.failure) && !read.not_a_file) read.bytes = bytes_.substr(0, at_most);
-    return read;
+    if (is_failure(read_.failure) || read_.not_a_file) return read_;
+    const byte_view bytes = byte_view(bytes_).substr(0, at_most);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+      if (!to.take(bytes.substr(at, 3))) break;
+    }
+    return read_;
   }
 
   bool directory = false;
@@ -46,7 +50,7 @@ class fake_file final : public log_file {
   result_code query_;
   std::uint64_t size_;
   byte_text bytes_;
-  file_bytes read_;
+  file_read read_;
 };
 
 // Records the names it accepts; refuses the one named refused, if any.
@@ -73,14 +77,14 @@ class recording_sink final : public property_sink {
 
 const byte_text valid_log = bytes_of("@<>sage<>#<>%\n#\n", encoding_kind::shift_jis);
 
-file_bytes read_failing_with(result_code failure) {
-  file_bytes read;
+file_read read_failing_with(result_code failure) {
+  file_read read;
   read.failure = failure;
   return read;
 }
 
-file_bytes no_disk_file() {
-  file_bytes read;
+file_read no_disk_file() {
+  file_read read;
   read.not_a_file = true;
   return read;
 }
@@ -100,7 +104,8 @@ TEST(index_record, reads_a_file_only_when_its_attributes_allow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, valid_log);
-    const index_record record = make_index_record(file);
+    utf16_text_memory text;
+    const index_record record = make_index_record(file, text);
     EXPECT_EQ(file.reads, c.read ? 1 : 0);
     EXPECT_EQ(record.attribute_failure, c.query);
     EXPECT_EQ(record.too_large, c.query == s_ok && !c.read);
@@ -114,7 +119,8 @@ TEST(index_record, reads_a_file_only_when_its_attributes_allow) {
 TEST(index_record, reads_no_directory) {
   fake_file file(s_ok, 0, valid_log);
   file.directory = true;
-  const index_record record = make_index_record(file);
+  utf16_text_memory text;
+  const index_record record = make_index_record(file, text);
   EXPECT_EQ(file.reads, 0);
   EXPECT_EQ(record.log.refusal, thread_log_refusal::not_japanese);
 }
@@ -130,7 +136,7 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
     byte_text bytes;
     index_outcome outcome;
     std::vector<std::u16string> names;
-    file_bytes read = {};
+    file_read read = {};
     const char16_t* refused = nullptr;
   } cases[] = {
       {"a thread log", s_ok, valid_log.size(), valid_log, {s_ok, nullptr}, all},
@@ -152,7 +158,8 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, c.bytes, c.read);
     recording_sink sink(c.refused);
-    const index_outcome outcome = deliver_record(make_index_record(file), sink);
+    utf16_text_memory text;
+    const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
     EXPECT_EQ(outcome.result, c.outcome.result);
     EXPECT_EQ(outcome.description, c.outcome.description);
     EXPECT_EQ(sink.names, c.names);

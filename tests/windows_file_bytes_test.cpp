@@ -11,6 +11,30 @@ namespace {
 
 constexpr std::size_t unbounded = 1u << 30;
 
+// What read_file_bytes found, with the bytes it handed over gathered.
+struct file_bytes {
+  result_code failure = s_ok;
+  bool not_a_file = false;
+  byte_text bytes;
+};
+
+// Gathers the blocks it is handed.
+class gathered_bytes final : public byte_consumer {
+ public:
+  bool take(byte_view block) override {
+    bytes.append(block);
+    return true;
+  }
+
+  byte_text bytes;
+};
+
+file_bytes read_file_bytes(const wchar_t* path, std::size_t at_most) {
+  gathered_bytes gathered;
+  const file_read read = kelvra::read_file_bytes(path, at_most, gathered);
+  return {read.failure, read.not_a_file, is_failure(read.failure) ? byte_text() : gathered.bytes};
+}
+
 TEST(file_bytes, reads_every_byte_nul_included) {
   testing_support::temp_directory files;
   byte_text bytes(200'000, '\0');

@@ -16,4 +16,15 @@ std::optional<utf16_text> decode_as(encoding_kind kind, byte_view bytes) {
   }
 }
 
+decoding_engine decoding_engine_for(encoding_kind kind) {
+  switch (kind) {
+    case encoding_kind::shift_jis:
+      return decoding_engine(std::in_place_type<sjis_cp932_to_unicode_engine>);
+    case encoding_kind::euc_jp:
+      return decoding_engine(std::in_place_type<euc_to_unicode_engine>);
+    default:
+      return decoding_engine();
+  }
+}
+
 }  // namespace kelvra

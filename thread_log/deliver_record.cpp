@@ -25,6 +25,13 @@ property_value text_value(utf16_view text) {
   return value;
 }
 
+// The log's content, which fills the text memory the record was made with.
+property_value content_value(utf16_view content) {
+  property_value value = text_value(content);
+  value.type = property_value::kind::log_content;
+  return value;
+}
+
 property_value date_value(double date) {
   property_value value;
   value.type = property_value::kind::date;
@@ -67,7 +74,7 @@ index_outcome deliver_record(const index_record& record, property_sink& sink) {
 
   // A refused property does not end the call: the file is still examined, and a file that is
   // no thread log is refused as such rather than for the property.
-  const thread_log& log = record.log;
+  const log_layout& log = record.log;
   result_code pending = add_metadata(record.attributes, sink);
   // A file that could not be read now may be read later: its reason is passed on without a
   // description, as for a failed attribute query, rather than calling the file no log.
@@ -75,11 +82,11 @@ index_outcome deliver_record(const index_record& record, property_sink& sink) {
   if (record.grew_too_large) return refused;
   if (log.refusal == thread_log_refusal::not_japanese) return refused;
 
-  if (!is_failure(pending)) pending = sink.add_property(u"content", text_value(log.content()));
+  if (!is_failure(pending)) pending = sink.add_property(u"content", content_value(record.content));
   if (log.refusal != thread_log_refusal::none) return refused;
   if (is_failure(pending)) return {pending, add_property_failed};
 
-  const result_code title = sink.add_property(u"title", text_value(log.title()));
+  const result_code title = sink.add_property(u"title", text_value(record.title));
   if (is_failure(title)) return {title, add_property_failed};
 
   const result_code sent = sink.send();

@@ -1,28 +1,69 @@
 #include "index_record.h"
 
+#include "log_decoder.h"
+
 namespace kelvra {
 
-index_record make_index_record(log_file& file) {
+namespace {
+
+// The file's bytes decoded as they are read, and counted: one byte past the limit tells a file
+// that grew too large from one that fits exactly, and ends the decoding.
+class bounded_decoding final : public byte_consumer {
+ public:
+  explicit bounded_decoding(log_decoder& decoder) noexcept : decoder_(decoder) {}
+
+  bool take(byte_view block) override {
+    read_ += block.size();
+    if (too_large()) return false;
+    decoder_.add(block);
+    return true;
+  }
+  bool too_large() const noexcept { return read_ > max_dat_file_size; }
+
+ private:
+  log_decoder& decoder_;
+  std::uint64_t read_ = 0;
+};
+
+// A file with nothing to decode: examined as an empty one, which is no log.
+log_layout no_log() {
+  log_layout layout;
+  layout.refusal = thread_log_refusal::not_japanese;
+  return layout;
+}
+
+}  // namespace
+
+index_record make_index_record(log_file& file, text_memory& memory) {
   index_record record;
   record.attribute_failure = file.query_attributes(record.attributes);
   if (is_failure(record.attribute_failure)) return record;
   // The limit applies to the whole 64-bit size; a file over it is never read.
   record.too_large = record.attributes.size > max_dat_file_size;
   if (record.too_large) return record;
-  // A directory has nothing to read: it is examined as an empty file, which is no log.
+  // A directory has nothing to read.
   if (record.attributes.directory) {
-    record.log = read_thread_log(byte_view());
+    record.log = no_log();
     return record;
   }
-  // One byte past the limit tells a file that grew too large from one that fits exactly, and
-  // bounds the memory a file that keeps growing can cost.
-  file_bytes read = file.read_bytes(max_dat_file_size + 1);
+  // The read stops one byte past the limit, which bounds the memory a file that keeps growing
+  // can cost.
+  log_decoder decoder(memory, static_cast<std::size_t>(record.attributes.size));
+  bounded_decoding reading(decoder);
+  const file_read read = file.read_bytes(max_dat_file_size + 1, reading);
   record.read_failure = read.failure;
   if (is_failure(record.read_failure)) return record;
-  record.grew_too_large = read.bytes.size() > max_dat_file_size;
+  record.grew_too_large = reading.too_large();
   if (record.grew_too_large) return record;
-  // The file's bytes are freed as soon as they are decoded.
-  record.log = read_thread_log(read.bytes);
+  if (read.not_a_file) {
+    record.log = no_log();
+    return record;
+  }
+  record.log = decoder.finish();
+  const utf16_view text(decoder.text_start(), decoder.text_length());
+  // The title is copied out before the memory is cut down to the content, which it may follow.
+  record.title = record.log.title(text);
+  record.content = utf16_view(memory.set_length(record.log.content_length), record.log.content_length);
   return record;
 }
 

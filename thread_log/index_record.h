@@ -7,6 +7,7 @@
 
 #include "log_file.h"
 #include "result_code.h"
+#include "text_memory.h"
 #include "thread_log.h"
 
 namespace kelvra {
@@ -26,12 +27,18 @@ struct index_record {
   // queried); they were not decoded.
   bool grew_too_large = false;
   // The file read and decoded, when the attributes were had and the read found it within the
-  // limit. A directory, or a path that leads to no file that ends, is read as empty: no log.
-  thread_log log;
+  // limit: its encoding and refusal. A directory, or a path that leads to no file that ends,
+  // is read as empty: no log.
+  log_layout log;
+  // The log's content, which is all that the text memory holds in the end, and a copy of its
+  // title.
+  utf16_view content;
+  utf16_text title;
 };
 
 // Queries the file's attributes and, unless that fails or the file is too large, reads at most
-// max_dat_file_size + 1 bytes of it and decodes them. Throws std::bad_alloc only.
-index_record make_index_record(log_file& file);
+// max_dat_file_size + 1 bytes of it, decoding them into memory (which must outlive the record)
+// as they are read. Throws std::bad_alloc only.
+index_record make_index_record(log_file& file, text_memory& memory);
 
 }  // namespace kelvra

@@ -19,24 +19,33 @@ struct file_attributes {
   bool directory = false;
 };
 
-// What reading a file found: its first bytes, or why there are none.
-struct file_bytes {
+// Takes a file's bytes as they are read, a block at a time and in order.
+class byte_consumer {
+ public:
+  // The next bytes of the file; false when no more are wanted. Throws std::bad_alloc only.
+  virtual bool take(byte_view block) = 0;
+
+ protected:
+  ~byte_consumer() = default;
+};
+
+// What reading a file found, its bytes having gone to a byte_consumer.
+struct file_read {
   // The HRESULT of the reason the file could not be opened or read; S_OK when it was read.
+  // After a failure part-way, what the consumer was handed is not the whole file.
   result_code failure = s_ok;
   // The path leads to no file that ends (a device, a pipe): nothing was read.
   bool not_a_file = false;
-  // The bytes from the start of the file, as many as it has up to the number asked for; empty
-  // unless the whole read succeeded, so half a file is never taken for the whole.
-  byte_text bytes;
 };
 
 class log_file {
  public:
   // The file's attributes; on failure the HRESULT of the reason (0x80070002: no such file).
   virtual result_code query_attributes(file_attributes& out) = 0;
-  // The file's bytes from its start, never more than at_most of them, whatever size the
-  // attributes said. Throws std::bad_alloc only.
-  virtual file_bytes read_bytes(std::size_t at_most) = 0;
+  // Hands the file's bytes from its start to `to`, a block at a time, never more than at_most
+  // of them whatever size the attributes said, until its end or until `to` wants no more.
+  // Throws std::bad_alloc only.
+  virtual file_read read_bytes(std::size_t at_most, byte_consumer& to) = 0;
 
  protected:
   ~log_file() = default;

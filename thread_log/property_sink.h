@@ -13,6 +13,8 @@ struct property_value {
   enum class kind {
     path_as_given,  // the file's path exactly as the caller gave it, which the sink holds
     text,           // text
+    log_content,    // text: a thread log's content, all that the text memory its index record
+                    // was made with holds, which a sink that gave that memory hands on as it is
     date,           // date: an OLE Automation date in UTC
     size,           // size: a size in bytes
   };

@@ -21,6 +21,25 @@ std::size_t length_before_nul(utf16_view text) noexcept {
 
 }  // namespace
 
+void lay_out_text(utf16_view text, log_layout& layout) noexcept {
+  layout.content_length = length_before_nul(text);
+
+  // The LF and "<>" searches see the whole text: a U+0000 ends the content, not the line.
+  const std::size_t line_end = text.find(line_feed);
+  if (line_end == utf16_view::npos) {
+    layout.refusal = thread_log_refusal::no_line_feed;
+    return;
+  }
+  const utf16_view first_line = text.substr(0, line_end);
+  const std::size_t separator = first_line.rfind(title_separator);
+  if (separator == utf16_view::npos) {
+    layout.refusal = thread_log_refusal::no_title_separator;
+    return;
+  }
+  layout.title_offset = separator + title_separator.size();
+  layout.title_length = length_before_nul(first_line.substr(layout.title_offset));
+}
+
 thread_log read_thread_log(byte_view bytes) {
   thread_log log;
   log.kind = detect_encoding(bytes, default_sample_limit);
@@ -30,23 +49,7 @@ thread_log read_thread_log(byte_view bytes) {
     return log;
   }
   log.text = std::move(*decoded);
-  const utf16_view text = log.text;
-  log.content_length = length_before_nul(text);
-
-  // The LF and "<>" searches see the whole text: a U+0000 ends the content, not the line.
-  const std::size_t line_end = text.find(line_feed);
-  if (line_end == utf16_view::npos) {
-    log.refusal = thread_log_refusal::no_line_feed;
-    return log;
-  }
-  const utf16_view first_line = text.substr(0, line_end);
-  const std::size_t separator = first_line.rfind(title_separator);
-  if (separator == utf16_view::npos) {
-    log.refusal = thread_log_refusal::no_title_separator;
-    return log;
-  }
-  log.title_offset = separator + title_separator.size();
-  log.title_length = length_before_nul(first_line.substr(log.title_offset));
+  lay_out_text(log.text, log);
   return log;
 }
 

@@ -7,11 +7,11 @@
 
 namespace kelvra {
 
-// The bytes of the file at path from its start, at most at_most of them, however long the file
-// is or has become. A file that cannot be opened, or whose reading fails part-way, gives the
-// HRESULT of the reason and no bytes; a path that opens something other than a disk file (a
-// device, a pipe, which may never end or may wait for input) is not read at all. Throws
-// std::bad_alloc only.
-file_bytes read_file_bytes(const wchar_t* path, std::size_t at_most);
+// Hands the bytes of the file at path from its start to `to`, a block at a time, at most
+// at_most of them however long the file is or has become, until its end or until `to` wants no
+// more. A file that cannot be opened, or whose reading fails part-way, gives the HRESULT of the
+// reason; a path that opens something other than a disk file (a device, a pipe, which may
+// never end or may wait for input) is not read at all. Throws std::bad_alloc only.
+file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consumer& to);
 
 }  // namespace kelvra

@@ -16,13 +16,13 @@ result_code windows_log_file::query_attributes(file_attributes& out) {
   return query_file_attributes(path_.c_str(), out);
 }
 
-file_bytes windows_log_file::read_bytes(std::size_t at_most) {
+file_read windows_log_file::read_bytes(std::size_t at_most, byte_consumer& to) {
   if (!names_a_file(path_)) {
-    file_bytes none;
+    file_read none;
     none.failure = HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
     return none;
   }
-  return read_file_bytes(path_.c_str(), at_most);
+  return read_file_bytes(path_.c_str(), at_most, to);
 }
 
 }  // namespace kelvra

@@ -16,7 +16,7 @@ class windows_log_file final : public log_file {
   // A path that holds a U+0000 names no file (the file calls would see only the part before
   // it): HRESULT_FROM_WIN32(ERROR_INVALID_NAME).
   result_code query_attributes(file_attributes& out) override;
-  file_bytes read_bytes(std::size_t at_most) override;
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override;
 
  private:
   std::wstring path_;

@@ -16,10 +16,10 @@ class indexed_file final : public log_file {
   // On failure the HRESULT HandleFile returns when the attribute query fails (0x80070002: no
   // such file). Where the file system keeps no creation time, the last-modification time.
   result_code query_attributes(file_attributes& out) override;
-  // The file's first at_most bytes (make_index_record asks for one byte more than the limit,
-  // whatever size the file system reported), or the HRESULT of the reason it cannot be opened
-  // or read.
-  file_bytes read_bytes(std::size_t at_most) override;
+  // The file's first at_most bytes, a block at a time (make_index_record asks for one byte more
+  // than the limit, whatever size the file system reported), or the HRESULT of the reason it
+  // cannot be opened or read.
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override;
 
   // The file name as UTF-8, for output.
   std::string display_name() const;

@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "file_facts.h"
 #include "input_file.h"
@@ -27,6 +29,9 @@ std::uint32_t win32_error_of(int error) noexcept {
     default: return 31;             // ERROR_GEN_FAILURE
   }
 }
+
+// How much of a file is read at a time.
+constexpr std::size_t read_block = 64 * 1024;
 
 // The HRESULT the Windows file calls would give for the same cause.
 result_code hresult_of(int error) noexcept {
@@ -71,14 +76,19 @@ result_code indexed_file::query_attributes(file_attributes& out) {
   return s_ok;
 }
 
-file_bytes indexed_file::read_bytes(std::size_t at_most) {
-  file_bytes result;
+file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
+  file_read result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
   input_file input(name_ == "-" ? "./-" : name_);
-  if (!input.read_at_most(at_most, result.bytes)) {
+  const std::unique_ptr<char[]> block(new char[read_block]);
+  for (std::size_t read = 0; read < at_most && !input.failed();) {
+    const std::size_t got = input.read(block.get(), std::min(read_block, at_most - read));
+    if (input.failed() || got == 0 || !to.take(byte_view(block.get(), got))) break;
+    read += got;
+  }
+  if (input.failed()) {
     failure_reason_ = input.failure();
     result.failure = hresult_of(input.error_number());
-    result.bytes.clear();
   }
   return result;
 }

@@ -39,8 +39,8 @@ result_code indexed_file::query_attributes(file_attributes& out) {
   return query;
 }
 
-file_bytes indexed_file::read_bytes(std::size_t at_most) {
-  file_bytes read = windows_log_file(wide_name(name_)).read_bytes(at_most);
+file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
+  const file_read read = windows_log_file(wide_name(name_)).read_bytes(at_most, to);
   if (is_failure(read.failure)) failure_reason_ = message_of(static_cast<HRESULT>(read.failure));
   return read;
 }
