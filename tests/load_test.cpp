@@ -9,7 +9,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,11 +123,32 @@ SIZE_T private_memory() {
   return committed;
 }
 
+// Holds threads until all of them have arrived, then lets them go together. A mutex and a
+// condition variable rather than std::latch: the atomic wait that std::latch is built on in
+// this toolchain's library for Windows can lose a wake-up, leaving a thread waiting for good.
+class start_gate {
+ public:
+  explicit start_gate(int count) : waiting_(count) {}
+  void arrive_and_wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (--waiting_ == 0) {
+      open_.notify_all();
+      return;
+    }
+    open_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  int waiting_;
+};
+
 // Runs body(thread number) on each of count threads at once, each in the multithreaded
 // apartment, all released together.
 template <class Body>
 void on_threads(int count, Body body) {
-  std::latch start(count);
+  start_gate start(count);
   std::vector<std::thread> workers;
   for (int t = 0; t < count; ++t) {
     workers.emplace_back([&, t] {
