@@ -1,18 +1,10 @@
 #include "bounded_log.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include "input_file.h"
 
 namespace kelvra::cli {
 
 namespace {
-
-struct file_closer {
-  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
 
 std::string refusal_of(const thread_log& log) {
   switch (log.refusal) {
@@ -29,25 +21,12 @@ std::string refusal_of(const thread_log& log) {
 
 log_file read_log_file(const std::string& name) {
   log_file result;
-  const std::unique_ptr<std::FILE, file_closer> file(std::fopen(name.c_str(), "rb"));
-  if (!file) {
-    result.refusal = std::strerror(errno);
-    return result;
-  }
-  // Read in blocks, so that a small log costs little, and never more than one byte past the
-  // limit, which tells a file that is too large from one that fits exactly.
-  constexpr std::size_t bound = max_dat_file_size + 1;
-  // Unbuffered, so that stdio reads no further ahead than asked.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  // "-" is a file of that name here, not standard input.
+  input_file input(name == "-" ? "./-" : name);
+  // One byte past the limit tells a file that is too large from one that fits exactly.
   byte_text bytes;
-  char block[64 * 1024];
-  for (std::size_t want = sizeof block, got = want; got == want && bytes.size() < bound;) {
-    want = std::min(sizeof block, bound - bytes.size());
-    got = std::fread(block, 1, want, file.get());
-    bytes.append(block, got);
-  }
-  if (std::ferror(file.get())) {
-    result.refusal = std::strerror(errno);
+  if (input.failed() || !input.read_at_most(max_dat_file_size + 1, bytes)) {
+    result.refusal = input.failure();
     return result;
   }
   if (bytes.size() > max_dat_file_size) {
