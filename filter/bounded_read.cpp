@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "hresult.h"
-#include "unique_handle.h"
+#include "windows_file_bytes.h"
 
 namespace kelvra {
 
@@ -36,10 +36,18 @@ HRESULT read_bounded(std::size_t limit, byte_text& out, ReadSome read_some) noex
   });
 }
 
-HRESULT last_error_result() noexcept {
-  const DWORD error = GetLastError();
-  return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
-}
+// Collects the bytes of a file as they are read.
+class collected_bytes final : public byte_consumer {
+ public:
+  explicit collected_bytes(byte_text& out) noexcept : out_(out) {}
+  bool take(byte_view block) override {
+    out_.append(block);
+    return true;
+  }
+
+ private:
+  byte_text& out_;
+};
 
 }  // namespace
 
@@ -51,16 +59,13 @@ HRESULT read_stream_bounded(IStream* stream, std::size_t limit, byte_text& out) 
 }
 
 HRESULT read_file_bounded(const wchar_t* path, std::size_t limit, byte_text& out) noexcept {
-  const HANDLE opened = CreateFileW(path, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return last_error_result();
-  const unique_file file(opened);
-  return read_bounded(limit, out, [&file](char* into, ULONG size, ULONG& got) -> HRESULT {
-    DWORD read = 0;
-    const BOOL ok = ReadFile(file.get(), into, size, &read, nullptr);
-    got = read;
-    return ok ? S_OK : last_error_result();
+  return com_boundary([&]() -> HRESULT {
+    out.clear();
+    collected_bytes collected(out);
+    // A device or a pipe is not read: it reads as nothing, which no log is.
+    const file_read read = read_file_bytes(path, limit, collected);
+    if (FAILED(read.failure)) out.clear();
+    return read.failure;
   });
 }
 
