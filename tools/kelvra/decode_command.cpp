@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "arguments.h"
 #include "commands.h"
+#include "decode_as.h"
 #include "detect_encoding.h"
-#include "euc_to_unicode_engine.h"
 #include "input_file.h"
 #include "out_of_memory.h"
-#include "sjis_cp932_to_unicode_engine.h"
 #include "utf8_encode.h"
 
 #ifdef _WIN32
@@ -84,11 +84,11 @@ class text_output {
   byte_text bytes_;  // the encoded block, reused from block to block
 };
 
-// Decodes first and then the rest of input through a fresh Engine, writing the text of each
+// Decodes first and then the rest of input through a fresh engine, writing the text of each
 // block as soon as it is made. Returns the exit status.
 template <class Engine>
-int decode_stream(const std::string& name, input_file& input, byte_text first, text_output& output) {
-  Engine engine;
+int decode_stream(Engine& engine, const std::string& name, input_file& input, byte_text first,
+                  text_output& output) {
   engine.pending_input = std::move(first);
   for (;;) {
     // The block is read straight behind what the engine kept pending. Reading stops at the
@@ -122,25 +122,30 @@ int decode_file(const std::string& name, source from, target to) {
     report_error(name, input.failure());
     return 1;
   }
+  encoding_kind kind = from == source::sjis ? encoding_kind::shift_jis : encoding_kind::euc_jp;
   if (from == source::detected) {
     // Only the sample is held back for detection; it is then decoded ahead of the rest.
     if (!input.read_at_most(default_sample_limit, first)) {
       report_error(name, input.failure());
       return 1;
     }
-    const encoding_kind kind = detect_encoding(first, default_sample_limit);
-    if (kind == encoding_kind::shift_jis) {
-      from = source::sjis;
-    } else if (kind == encoding_kind::euc_jp) {
-      from = source::euc;
-    } else {
-      report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
-      return 1;
-    }
+    kind = detect_encoding(first, default_sample_limit);
+  }
+  decoding_engine engine = decoding_engine_for(kind);
+  if (std::holds_alternative<std::monostate>(engine)) {
+    report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
+    return 1;
   }
   text_output output(to);
-  return from == source::sjis ? decode_stream<sjis_cp932_to_unicode_engine>(name, input, std::move(first), output)
-                              : decode_stream<euc_to_unicode_engine>(name, input, std::move(first), output);
+  return std::visit(
+      [&](auto& chosen) -> int {
+        if constexpr (std::is_same_v<std::decay_t<decltype(chosen)>, std::monostate>) {
+          return 1;
+        } else {
+          return decode_stream(chosen, name, input, std::move(first), output);
+        }
+      },
+      engine);
 }
 
 }  // namespace
