@@ -1800,270 +1800,270 @@ constexpr table::leaf leaf_FC40 = {{  // 0xFC40-0xFC5F
 }};
 
 constexpr table::level2 level2_00 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &halfwidth_katakana_leaves[0], &halfwidth_katakana_leaves[1], nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &halfwidth_katakana_leaves[0], &halfwidth_katakana_leaves[1], &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_81 = {{
-    nullptr, nullptr, &leaf_8140, &leaf_8160,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8140, &leaf_8160,
     &leaf_8180, &leaf_81A0, &leaf_81C0, &leaf_81E0,
 }};
 
 constexpr table::level2 level2_82 = {{
-    nullptr, nullptr, &leaf_8240, &leaf_8260,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8240, &leaf_8260,
     &leaf_8280, &leaf_82A0, &leaf_82C0, &leaf_82E0,
 }};
 
 constexpr table::level2 level2_83 = {{
-    nullptr, nullptr, &leaf_8340, &leaf_8360,
-    &leaf_8380, &leaf_83A0, &leaf_83C0, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8340, &leaf_8360,
+    &leaf_8380, &leaf_83A0, &leaf_83C0, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_84 = {{
-    nullptr, nullptr, &leaf_8440, &leaf_8460,
-    &leaf_8480, &leaf_84A0, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8440, &leaf_8460,
+    &leaf_8480, &leaf_84A0, &table::empty_leaf, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_87 = {{
-    nullptr, nullptr, &leaf_8740, &leaf_8760,
-    &leaf_8780, nullptr, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8740, &leaf_8760,
+    &leaf_8780, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_88 = {{
-    nullptr, nullptr, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
     &leaf_8880, &leaf_88A0, &leaf_88C0, &leaf_88E0,
 }};
 
 constexpr table::level2 level2_89 = {{
-    nullptr, nullptr, &leaf_8940, &leaf_8960,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8940, &leaf_8960,
     &leaf_8980, &leaf_89A0, &leaf_89C0, &leaf_89E0,
 }};
 
 constexpr table::level2 level2_8A = {{
-    nullptr, nullptr, &leaf_8A40, &leaf_8A60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8A40, &leaf_8A60,
     &leaf_8A80, &leaf_8AA0, &leaf_8AC0, &leaf_8AE0,
 }};
 
 constexpr table::level2 level2_8B = {{
-    nullptr, nullptr, &leaf_8B40, &leaf_8B60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8B40, &leaf_8B60,
     &leaf_8B80, &leaf_8BA0, &leaf_8BC0, &leaf_8BE0,
 }};
 
 constexpr table::level2 level2_8C = {{
-    nullptr, nullptr, &leaf_8C40, &leaf_8C60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8C40, &leaf_8C60,
     &leaf_8C80, &leaf_8CA0, &leaf_8CC0, &leaf_8CE0,
 }};
 
 constexpr table::level2 level2_8D = {{
-    nullptr, nullptr, &leaf_8D40, &leaf_8D60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8D40, &leaf_8D60,
     &leaf_8D80, &leaf_8DA0, &leaf_8DC0, &leaf_8DE0,
 }};
 
 constexpr table::level2 level2_8E = {{
-    nullptr, nullptr, &leaf_8E40, &leaf_8E60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8E40, &leaf_8E60,
     &leaf_8E80, &leaf_8EA0, &leaf_8EC0, &leaf_8EE0,
 }};
 
 constexpr table::level2 level2_8F = {{
-    nullptr, nullptr, &leaf_8F40, &leaf_8F60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_8F40, &leaf_8F60,
     &leaf_8F80, &leaf_8FA0, &leaf_8FC0, &leaf_8FE0,
 }};
 
 constexpr table::level2 level2_90 = {{
-    nullptr, nullptr, &leaf_9040, &leaf_9060,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9040, &leaf_9060,
     &leaf_9080, &leaf_90A0, &leaf_90C0, &leaf_90E0,
 }};
 
 constexpr table::level2 level2_91 = {{
-    nullptr, nullptr, &leaf_9140, &leaf_9160,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9140, &leaf_9160,
     &leaf_9180, &leaf_91A0, &leaf_91C0, &leaf_91E0,
 }};
 
 constexpr table::level2 level2_92 = {{
-    nullptr, nullptr, &leaf_9240, &leaf_9260,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9240, &leaf_9260,
     &leaf_9280, &leaf_92A0, &leaf_92C0, &leaf_92E0,
 }};
 
 constexpr table::level2 level2_93 = {{
-    nullptr, nullptr, &leaf_9340, &leaf_9360,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9340, &leaf_9360,
     &leaf_9380, &leaf_93A0, &leaf_93C0, &leaf_93E0,
 }};
 
 constexpr table::level2 level2_94 = {{
-    nullptr, nullptr, &leaf_9440, &leaf_9460,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9440, &leaf_9460,
     &leaf_9480, &leaf_94A0, &leaf_94C0, &leaf_94E0,
 }};
 
 constexpr table::level2 level2_95 = {{
-    nullptr, nullptr, &leaf_9540, &leaf_9560,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9540, &leaf_9560,
     &leaf_9580, &leaf_95A0, &leaf_95C0, &leaf_95E0,
 }};
 
 constexpr table::level2 level2_96 = {{
-    nullptr, nullptr, &leaf_9640, &leaf_9660,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9640, &leaf_9660,
     &leaf_9680, &leaf_96A0, &leaf_96C0, &leaf_96E0,
 }};
 
 constexpr table::level2 level2_97 = {{
-    nullptr, nullptr, &leaf_9740, &leaf_9760,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9740, &leaf_9760,
     &leaf_9780, &leaf_97A0, &leaf_97C0, &leaf_97E0,
 }};
 
 constexpr table::level2 level2_98 = {{
-    nullptr, nullptr, &leaf_9840, &leaf_9860,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9840, &leaf_9860,
     &leaf_9880, &leaf_98A0, &leaf_98C0, &leaf_98E0,
 }};
 
 constexpr table::level2 level2_99 = {{
-    nullptr, nullptr, &leaf_9940, &leaf_9960,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9940, &leaf_9960,
     &leaf_9980, &leaf_99A0, &leaf_99C0, &leaf_99E0,
 }};
 
 constexpr table::level2 level2_9A = {{
-    nullptr, nullptr, &leaf_9A40, &leaf_9A60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9A40, &leaf_9A60,
     &leaf_9A80, &leaf_9AA0, &leaf_9AC0, &leaf_9AE0,
 }};
 
 constexpr table::level2 level2_9B = {{
-    nullptr, nullptr, &leaf_9B40, &leaf_9B60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9B40, &leaf_9B60,
     &leaf_9B80, &leaf_9BA0, &leaf_9BC0, &leaf_9BE0,
 }};
 
 constexpr table::level2 level2_9C = {{
-    nullptr, nullptr, &leaf_9C40, &leaf_9C60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9C40, &leaf_9C60,
     &leaf_9C80, &leaf_9CA0, &leaf_9CC0, &leaf_9CE0,
 }};
 
 constexpr table::level2 level2_9D = {{
-    nullptr, nullptr, &leaf_9D40, &leaf_9D60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9D40, &leaf_9D60,
     &leaf_9D80, &leaf_9DA0, &leaf_9DC0, &leaf_9DE0,
 }};
 
 constexpr table::level2 level2_9E = {{
-    nullptr, nullptr, &leaf_9E40, &leaf_9E60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9E40, &leaf_9E60,
     &leaf_9E80, &leaf_9EA0, &leaf_9EC0, &leaf_9EE0,
 }};
 
 constexpr table::level2 level2_9F = {{
-    nullptr, nullptr, &leaf_9F40, &leaf_9F60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_9F40, &leaf_9F60,
     &leaf_9F80, &leaf_9FA0, &leaf_9FC0, &leaf_9FE0,
 }};
 
 constexpr table::level2 level2_E0 = {{
-    nullptr, nullptr, &leaf_E040, &leaf_E060,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E040, &leaf_E060,
     &leaf_E080, &leaf_E0A0, &leaf_E0C0, &leaf_E0E0,
 }};
 
 constexpr table::level2 level2_E1 = {{
-    nullptr, nullptr, &leaf_E140, &leaf_E160,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E140, &leaf_E160,
     &leaf_E180, &leaf_E1A0, &leaf_E1C0, &leaf_E1E0,
 }};
 
 constexpr table::level2 level2_E2 = {{
-    nullptr, nullptr, &leaf_E240, &leaf_E260,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E240, &leaf_E260,
     &leaf_E280, &leaf_E2A0, &leaf_E2C0, &leaf_E2E0,
 }};
 
 constexpr table::level2 level2_E3 = {{
-    nullptr, nullptr, &leaf_E340, &leaf_E360,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E340, &leaf_E360,
     &leaf_E380, &leaf_E3A0, &leaf_E3C0, &leaf_E3E0,
 }};
 
 constexpr table::level2 level2_E4 = {{
-    nullptr, nullptr, &leaf_E440, &leaf_E460,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E440, &leaf_E460,
     &leaf_E480, &leaf_E4A0, &leaf_E4C0, &leaf_E4E0,
 }};
 
 constexpr table::level2 level2_E5 = {{
-    nullptr, nullptr, &leaf_E540, &leaf_E560,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E540, &leaf_E560,
     &leaf_E580, &leaf_E5A0, &leaf_E5C0, &leaf_E5E0,
 }};
 
 constexpr table::level2 level2_E6 = {{
-    nullptr, nullptr, &leaf_E640, &leaf_E660,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E640, &leaf_E660,
     &leaf_E680, &leaf_E6A0, &leaf_E6C0, &leaf_E6E0,
 }};
 
 constexpr table::level2 level2_E7 = {{
-    nullptr, nullptr, &leaf_E740, &leaf_E760,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E740, &leaf_E760,
     &leaf_E780, &leaf_E7A0, &leaf_E7C0, &leaf_E7E0,
 }};
 
 constexpr table::level2 level2_E8 = {{
-    nullptr, nullptr, &leaf_E840, &leaf_E860,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E840, &leaf_E860,
     &leaf_E880, &leaf_E8A0, &leaf_E8C0, &leaf_E8E0,
 }};
 
 constexpr table::level2 level2_E9 = {{
-    nullptr, nullptr, &leaf_E940, &leaf_E960,
+    &table::empty_leaf, &table::empty_leaf, &leaf_E940, &leaf_E960,
     &leaf_E980, &leaf_E9A0, &leaf_E9C0, &leaf_E9E0,
 }};
 
 constexpr table::level2 level2_EA = {{
-    nullptr, nullptr, &leaf_EA40, &leaf_EA60,
-    &leaf_EA80, &leaf_EAA0, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &leaf_EA40, &leaf_EA60,
+    &leaf_EA80, &leaf_EAA0, &table::empty_leaf, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_ED = {{
-    nullptr, nullptr, &leaf_ED40, &leaf_ED60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_ED40, &leaf_ED60,
     &leaf_ED80, &leaf_EDA0, &leaf_EDC0, &leaf_EDE0,
 }};
 
 constexpr table::level2 level2_EE = {{
-    nullptr, nullptr, &leaf_EE40, &leaf_EE60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_EE40, &leaf_EE60,
     &leaf_EE80, &leaf_EEA0, &leaf_EEC0, &leaf_EEE0,
 }};
 
 constexpr table::level2 level2_FA = {{
-    nullptr, nullptr, &leaf_FA40, &leaf_FA60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_FA40, &leaf_FA60,
     &leaf_FA80, &leaf_FAA0, &leaf_FAC0, &leaf_FAE0,
 }};
 
 constexpr table::level2 level2_FB = {{
-    nullptr, nullptr, &leaf_FB40, &leaf_FB60,
+    &table::empty_leaf, &table::empty_leaf, &leaf_FB40, &leaf_FB60,
     &leaf_FB80, &leaf_FBA0, &leaf_FBC0, &leaf_FBE0,
 }};
 
 constexpr table::level2 level2_FC = {{
-    nullptr, nullptr, &leaf_FC40, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &leaf_FC40, &table::empty_leaf,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
 }};
 
 }  // namespace
 
 constexpr table cp932_decode_table = {{{
-    &level2_00, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x00-0x07
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x08-0x0F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x10-0x17
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x18-0x1F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x20-0x27
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x28-0x2F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x30-0x37
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x38-0x3F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x40-0x47
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x48-0x4F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x50-0x57
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x58-0x5F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x60-0x67
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x68-0x6F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x70-0x77
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x78-0x7F
-    nullptr, &level2_81, &level2_82, &level2_83, &level2_84, nullptr, nullptr, &level2_87,  // 0x80-0x87
+    &level2_00, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x00-0x07
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x08-0x0F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x10-0x17
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x18-0x1F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x20-0x27
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x28-0x2F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x30-0x37
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x38-0x3F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x40-0x47
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x48-0x4F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x50-0x57
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x58-0x5F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x60-0x67
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x68-0x6F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x70-0x77
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x78-0x7F
+    &table::empty_level2, &level2_81, &level2_82, &level2_83, &level2_84, &table::empty_level2, &table::empty_level2, &level2_87,  // 0x80-0x87
     &level2_88, &level2_89, &level2_8A, &level2_8B, &level2_8C, &level2_8D, &level2_8E, &level2_8F,  // 0x88-0x8F
     &level2_90, &level2_91, &level2_92, &level2_93, &level2_94, &level2_95, &level2_96, &level2_97,  // 0x90-0x97
     &level2_98, &level2_99, &level2_9A, &level2_9B, &level2_9C, &level2_9D, &level2_9E, &level2_9F,  // 0x98-0x9F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA0-0xA7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA8-0xAF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB0-0xB7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB8-0xBF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC0-0xC7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC8-0xCF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD0-0xD7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD8-0xDF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xA0-0xA7
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xA8-0xAF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xB0-0xB7
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xB8-0xBF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xC0-0xC7
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xC8-0xCF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xD0-0xD7
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xD8-0xDF
     &level2_E0, &level2_E1, &level2_E2, &level2_E3, &level2_E4, &level2_E5, &level2_E6, &level2_E7,  // 0xE0-0xE7
-    &level2_E8, &level2_E9, &level2_EA, nullptr, nullptr, &level2_ED, &level2_EE, nullptr,  // 0xE8-0xEF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF0-0xF7
-    nullptr, nullptr, &level2_FA, &level2_FB, &level2_FC, nullptr, nullptr, nullptr,  // 0xF8-0xFF
+    &level2_E8, &level2_E9, &level2_EA, &table::empty_level2, &table::empty_level2, &level2_ED, &level2_EE, &table::empty_level2,  // 0xE8-0xEF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xF0-0xF7
+    &table::empty_level2, &table::empty_level2, &level2_FA, &level2_FB, &level2_FC, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xF8-0xFF
 }}};
 
 }  // namespace kelvra

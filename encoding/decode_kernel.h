@@ -1,7 +1,8 @@
 #pragma once
 // The decoding kernel both engines run: bytes 0x00-0x7F, pairs of a lead byte and a trail byte,
 // and, from each engine, its other sequences. Units are gathered in a fixed buffer local to one
-// call and appended to the output 1,000 at a time, so the output grows by one append per chunk.
+// call and appended to the output about a thousand at a time, so the output grows by one append
+// per chunk.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -19,11 +20,18 @@
 
 namespace kelvra {
 
+// How many bytes of ASCII and how many pairs one segment takes at most, and what it reads and
+// writes: the ASCII run at its start, then the run of pairs after it.
+inline constexpr std::size_t segment_ascii = 32;
+inline constexpr std::size_t segment_pairs = 8;
+inline constexpr std::size_t segment_bytes = segment_ascii + 2 * segment_pairs;
+inline constexpr std::size_t segment_units = segment_ascii + segment_pairs;
+
 struct chunk_buffer {
   static constexpr std::size_t capacity = 1024;
-  // A chunk is appended once it holds this many units; the 24 units of room above it take one
-  // emission of up to 24 units.
-  static constexpr std::size_t flush_threshold = 1000;
+  // A chunk is appended once it holds this many units; the room above it takes what one
+  // segment begun below it writes.
+  static constexpr std::size_t flush_threshold = capacity - segment_units;
 
   std::array<char16_t, capacity> units;
 };
@@ -34,43 +42,75 @@ inline char16_t* put_replacement(char16_t* out) noexcept {
   return out;
 }
 
-// How many bytes the ASCII fast path reads at a time, and units it writes: with SSE2 a block
-// holds most runs of ASCII between Japanese characters whole, so that one block is usually the
-// whole run.
+// One bit per byte of the segment_bytes bytes at p, from bit 0 on: set for a byte 0x80-0xFF.
+inline std::uint64_t high_bits(const std::uint8_t* p) noexcept {
 #if defined(__SSE2__)
-inline constexpr std::size_t ascii_block = 32;
+  const auto bits16 = [p](std::size_t at) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)))));
+  };
+  return bits16(0) | bits16(16) << 16 | bits16(32) << 32;
 #else
-inline constexpr std::size_t ascii_block = 8;
+  std::uint64_t bits = 0;
+  for (std::size_t at = 0; at < segment_bytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + at, sizeof word);
+    std::uint64_t byte_bits;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The multiplication gathers the eight high bits into the top byte, in byte order.
+      byte_bits = ((word & 0x8080808080808080u) * 0x0002040810204081u) >> 56;
+    } else {
+      byte_bits = 0;
+      for (std::size_t k = 0; k < 8; ++k) byte_bits |= static_cast<std::uint64_t>(p[at + k] >> 7) << k;
+    }
+    bits |= byte_bits << at;
+  }
+  return bits;
 #endif
+}
 
-// Writes the ascii_block bytes at p as as many units at out and returns how many of them, from
-// the first on, are ASCII (0x00-0x7F): those units are the decoded text, the others are
-// overwritten later.
-inline std::size_t widen_leading_ascii(const std::uint8_t* p, char16_t* out) noexcept {
+// Writes the segment_ascii bytes at p as as many units at out, whatever they are: the leading
+// ASCII among them is decoded text, the rest is overwritten or lies past the segment.
+inline void widen_ascii(const std::uint8_t* p, char16_t* out) noexcept {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(front, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(front, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(back, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(back, zero));
-  // One bit per byte at or above 0x80, and a stop bit after the last byte.
-  const std::uint64_t front_high = static_cast<std::uint32_t>(_mm_movemask_epi8(front));
-  const std::uint64_t back_high = static_cast<std::uint32_t>(_mm_movemask_epi8(back));
-  const std::uint64_t high_bits = front_high | back_high << 16 | std::uint64_t{1} << ascii_block;
-  return static_cast<std::size_t>(std::countr_zero(high_bits));
-#else
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  for (std::size_t k = 0; k < ascii_block; ++k) out[k] = p[k];
-  // With no high bit set the count of zeros is 64, eight bytes.
-  const std::uint64_t high_bits = word & 0x8080808080808080u;
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
-  } else {
-    return static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
+  for (std::size_t at = 0; at < segment_ascii; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
   }
+#else
+  for (std::size_t k = 0; k < segment_ascii; ++k) out[k] = p[k];
+#endif
+}
+
+// Writes the units the pair table gives the segment_pairs pairs at p, whatever their bytes, at
+// out; returns one bit per pair, bit 2k for pair k, set where the unit is 0 (not mapped).
+template <class Sequence>
+inline std::uint32_t put_pair_units(const std::uint8_t* p, char16_t* out) noexcept {
+  const auto unit = [p](std::size_t k) {
+    return static_cast<int>(Sequence::pair_table.lookup(p[2 * k], p[2 * k + 1]));
+  };
+#if defined(__SSE2__)
+  // Each unit goes from its leaf straight into its lane, and the eight leave in one store.
+  __m128i units = _mm_cvtsi32_si128(unit(0));
+  units = _mm_insert_epi16(units, unit(1), 1);
+  units = _mm_insert_epi16(units, unit(2), 2);
+  units = _mm_insert_epi16(units, unit(3), 3);
+  units = _mm_insert_epi16(units, unit(4), 4);
+  units = _mm_insert_epi16(units, unit(5), 5);
+  units = _mm_insert_epi16(units, unit(6), 6);
+  units = _mm_insert_epi16(units, unit(7), 7);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()))) & 0x5555u;
+#else
+  std::uint32_t unmapped = 0;
+  for (std::size_t k = 0; k < segment_pairs; ++k) {
+    const std::uint32_t u = unit(k);
+    out[k] = static_cast<char16_t>(u);
+    unmapped |= static_cast<std::uint32_t>(u == 0) << (2 * k);
+  }
+  return unmapped;
 #endif
 }
 
@@ -90,36 +130,47 @@ inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
   }
 }
 
-// The unit of the pair at p when the table maps it and its first byte is 0x80-0xFF, else 0.
-// Above 0x7F the pair tables hold entries only for a lead byte and a valid trail byte, so a
-// unit found here is what decode_pair would decode the pair to.
+// Decodes one segment at p: the run of ASCII there, up to segment_ascii bytes, and the run of
+// pairs after it, up to segment_pairs pairs, and advances p and out past them. The work is the
+// same whatever the runs' lengths, so where a run ends costs no branch: Japanese text changes
+// between ASCII and pairs every few characters, and a branch on it would be mispredicted about
+// as often. A pair is taken as one where its first byte is 0x80-0xFF; above 0x7F the pair
+// tables hold entries only for a lead byte and a valid trail byte, so a unit of 0 is where
+// something else stands: the run ends there and that sequence is decoded on its own.
+//
+// Reads segment_bytes bytes at p and writes up to segment_units units at out; with near_end
+// false, decode_other may read what it needs past them.
 template <class Sequence>
-inline std::uint32_t mapped_pair(const std::uint8_t* p) noexcept {
-  const std::uint8_t lead = p[0];
-  if (lead < 0x80) return 0;
-  return Sequence::pair_table.lookup(lead, p[1]);
-}
-
-// How many pairs decode_mapped_run takes in one step, between two checks of the limit.
-inline constexpr std::size_t pairs_per_step = 4;
-
-// Decodes the run of pairs at p that the table maps (mapped_pair), pairs_per_step a step, while
-// out is below limit; the run may end pairs_per_step - 1 units past limit.
-template <class Sequence>
-inline void decode_mapped_run(const std::uint8_t*& p, char16_t*& out, const char16_t* limit) noexcept {
-  do {
-    for (std::size_t k = 0; k < pairs_per_step; ++k) {
-      const std::uint32_t unit = mapped_pair<Sequence>(p + 2 * k);
-      if (unit == 0) {
-        p += 2 * k;
-        out += k;
-        return;
-      }
-      out[k] = static_cast<char16_t>(unit);
+inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out) noexcept {
+  const std::uint64_t high = high_bits(p);
+  widen_ascii(p, out);
+  if (static_cast<std::uint32_t>(high) == 0) {
+    // A whole segment of ASCII: in ASCII text nearly every segment, in Japanese text almost
+    // none, so the branch is foreseen either way.
+    p += segment_ascii;
+    out += segment_ascii;
+    return;
+  }
+  const auto ascii = static_cast<std::size_t>(std::countr_zero(high | std::uint64_t{1} << segment_ascii));
+  const std::uint8_t* const pairs_at = p + ascii;
+  // Pair k's first byte is ascii + 2k bytes on: the pairs run to the first of them below 0x80.
+  const std::uint32_t low_leads = ~static_cast<std::uint32_t>(high >> ascii) & 0x5555u;
+  const auto pairs = static_cast<std::size_t>(std::countr_zero(low_leads | 1u << 2 * segment_pairs)) / 2;
+  const std::uint32_t unmapped =
+      put_pair_units<Sequence>(pairs_at, out + ascii) & ((std::uint32_t{1} << 2 * pairs) - 1);
+  if (unmapped != 0) [[unlikely]] {
+    const auto mapped = static_cast<std::size_t>(std::countr_zero(unmapped)) / 2;
+    p = pairs_at + 2 * mapped;
+    out += ascii + mapped;
+    if (Sequence::lead_bytes[p[0]]) {
+      decode_pair<Sequence>(p, out);
+    } else {
+      Sequence::template decode_other<false>(p, end, out);
     }
-    p += 2 * pairs_per_step;
-    out += pairs_per_step;
-  } while (out < limit);
+    return;
+  }
+  p = pairs_at + 2 * pairs;
+  out += ascii + pairs;
 }
 
 // Decodes input from its front, appending to output, until the input is used up or a sequence
@@ -130,14 +181,13 @@ inline void decode_mapped_run(const std::uint8_t*& p, char16_t*& out, const char
 // end, out) for a byte 0x80-0xFF that is not a lead byte. decode_other is called with p < end:
 // it decodes the sequence at p, writes its units at out and advances both, or returns false,
 // changing nothing, when the sequence is not complete before end. With near_end false at least
-// ascii_block bytes follow p, so it need not check for the end.
+// longest_sequence bytes follow p, so it need not check for the end.
 template <class Sequence>
 std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
-  constexpr std::ptrdiff_t lookahead = ascii_block;
+  // A segment reads segment_bytes bytes, and decode_other after it up to longest bytes more.
+  constexpr std::ptrdiff_t lookahead = segment_bytes;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
-  static_assert(longest <= lookahead);
-  // A run of pairs begun below full overshoots it by less than one step.
-  static_assert(chunk_buffer::flush_threshold + pairs_per_step <= chunk_buffer::capacity);
+  static_assert(longest <= 3);
 
   const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
   const std::uint8_t* p = begin;
@@ -153,40 +203,12 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
     char16_t* out = chunk.units.data();
     char16_t* const full = out + chunk_buffer::flush_threshold;
     // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
-    // one unit, so below limit every step may read ascii_block bytes at p.
+    // one unit, so below limit every segment may read lookahead + longest bytes at p.
     for (;;) {
       const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
       if (far_steps <= 0 || out >= full) break;
       char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
-      // Below ascii_limit a whole block of ASCII also fits below full.
-      char16_t* const ascii_limit = std::min(limit, full - (ascii_block - 1));
-      while (out < limit) {
-        if (out < ascii_limit) {
-          // A run of ASCII, a block at a time; none when the byte at p is above 0x7F. The
-          // step after a run of pairs starts here without asking what comes next.
-          std::size_t ascii;
-          do {
-            ascii = widen_leading_ascii(p, out);
-            p += ascii;
-            out += ascii;
-          } while (ascii == ascii_block && out < ascii_limit);
-          if (out >= limit) break;
-        }
-        const std::uint8_t b = p[0];
-        if (b < 0x80) {
-          // ASCII where a block may not fit below full: one byte.
-          *out++ = b;
-          ++p;
-        } else if (Sequence::lead_bytes[b]) {
-          // A run of pairs, the common case of Japanese text; a pair the table does not map
-          // ends it, and decode_pair takes it.
-          const std::uint8_t* const run = p;
-          decode_mapped_run<Sequence>(p, out, limit);
-          if (p == run) decode_pair<Sequence>(p, out);
-        } else {
-          Sequence::template decode_other<false>(p, end, out);
-        }
-      }
+      while (out < limit) decode_segment<Sequence>(p, end, out);
     }
     // The last bytes of the input, one sequence at a time.
     while (out < full && p < end) {

@@ -1,11 +1,12 @@
 #pragma once
 // A constant, sparse, three-level lookup from a 16-bit key to an entry.
 //
-// Level 1 has 256 slots indexed by the key's high byte, each empty or pointing at a level-2
-// array; a level-2 array has 8 slots indexed by bits 7-5 of the key, each empty or pointing at a
-// leaf; a leaf holds 32 entries indexed by bits 4-0. An empty slot, or an entry of 0, means
-// "nothing". Leaves may be shared between tables. The decoding tables hold UTF-16 code units,
-// the weight tables signed weights.
+// Level 1 has 256 slots indexed by the key's high byte, each pointing at a level-2 array; a
+// level-2 array has 8 slots indexed by bits 7-5 of the key, each pointing at a leaf; a leaf holds
+// 32 entries indexed by bits 4-0. An empty slot points at the shared empty_level2 or empty_leaf,
+// so every key is three loads with no test on the way; an entry of 0 means "nothing". Leaves
+// may be shared between tables. The decoding tables hold UTF-16 code units, the weight tables
+// signed weights.
 #include <array>
 #include <cstdint>
 
@@ -17,6 +18,11 @@ struct decode_table {
   using leaf = std::array<Entry, 32>;
   using level2 = std::array<const leaf*, 8>;
 
+  // What an empty slot points at: every key through them finds 0.
+  static constexpr leaf empty_leaf{};
+  static constexpr level2 empty_level2{&empty_leaf, &empty_leaf, &empty_leaf, &empty_leaf,
+                                       &empty_leaf, &empty_leaf, &empty_leaf, &empty_leaf};
+
   std::array<const level2*, 256> level1;
 
   // The entry for key, or 0 when the key is above 0xFFFF or the table has none.
@@ -27,11 +33,9 @@ struct decode_table {
 
   // The entry for the key high * 256 + low: the decoders' pairs of bytes, indexed as they come.
   constexpr Entry lookup(std::uint8_t high, std::uint8_t low) const noexcept {
-    const level2* middle = level1[high];
-    if (middle == nullptr) return 0;
-    const leaf* bottom = (*middle)[low >> 5];
-    if (bottom == nullptr) return 0;
-    return (*bottom)[low & 31];
+    // The byte widened first, so that its two indices come from one register.
+    const unsigned trail = low;
+    return (*(*level1[high])[trail >> 5])[trail & 31];
   }
 };
 

@@ -760,91 +760,91 @@ constexpr weight_table::leaf leaves[124] = {
 };
 
 constexpr weight_table::level2 arrays[48] = {
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[0], &leaves[1], nullptr}},  // 0x8E00-0x8EFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[2], &leaves[3], &leaves[4]}},  // 0xA100-0xA1FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[5], &leaves[6], &leaves[7]}},  // 0xA200-0xA2FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[8], &leaves[9], &leaves[10]}},  // 0xA300-0xA3FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[11], &leaves[12], &leaves[13]}},  // 0xA400-0xA4FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[14], &leaves[15], &leaves[16]}},  // 0xA500-0xA5FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[17], &leaves[18], nullptr}},  // 0xA600-0xA6FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[19], &leaves[20], nullptr}},  // 0xA700-0xA7FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[21], nullptr, nullptr}},  // 0xA800-0xA8FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[22], &leaves[23], &leaves[24]}},  // 0xB000-0xB0FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[25], &leaves[26], &leaves[27]}},  // 0xB100-0xB1FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[28], &leaves[29], &leaves[30]}},  // 0xB200-0xB2FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[31], &leaves[32], &leaves[33]}},  // 0xB300-0xB3FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[34], &leaves[35], &leaves[36]}},  // 0xB400-0xB4FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[37], &leaves[38], &leaves[39]}},  // 0xB500-0xB5FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[40], &leaves[41], &leaves[42]}},  // 0xB600-0xB6FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[43], &leaves[44], &leaves[45]}},  // 0xB700-0xB7FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[46], &leaves[47], &leaves[48]}},  // 0xB800-0xB8FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[49], &leaves[50], &leaves[51]}},  // 0xB900-0xB9FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[52], &leaves[53], &leaves[54]}},  // 0xBA00-0xBAFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[55], &leaves[56], &leaves[57]}},  // 0xBB00-0xBBFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[58], &leaves[59], &leaves[60]}},  // 0xBC00-0xBCFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[61], &leaves[62], &leaves[63]}},  // 0xBD00-0xBDFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[64], &leaves[65], &leaves[66]}},  // 0xBE00-0xBEFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[67], &leaves[68], &leaves[69]}},  // 0xBF00-0xBFFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[70], &leaves[71], &leaves[72]}},  // 0xC000-0xC0FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[73], &leaves[74], &leaves[75]}},  // 0xC100-0xC1FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[76], &leaves[77], &leaves[78]}},  // 0xC200-0xC2FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[79], &leaves[80], &leaves[81]}},  // 0xC300-0xC3FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[82], &leaves[83], &leaves[84]}},  // 0xC400-0xC4FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[85], &leaves[86], &leaves[87]}},  // 0xC500-0xC5FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[88], &leaves[89], &leaves[90]}},  // 0xC600-0xC6FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[91], &leaves[92], &leaves[93]}},  // 0xC700-0xC7FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[94], &leaves[95], &leaves[96]}},  // 0xC800-0xC8FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[97], &leaves[98], &leaves[99]}},  // 0xC900-0xC9FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[100], &leaves[101], &leaves[102]}},  // 0xCA00-0xCAFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[103], &leaves[104], &leaves[105]}},  // 0xCB00-0xCBFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[106], &leaves[107], &leaves[108]}},  // 0xCC00-0xCCFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[109], &leaves[110], &leaves[111]}},  // 0xCD00-0xCDFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[112], &leaves[113], &leaves[114]}},  // 0xCE00-0xCEFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[115], &leaves[116], nullptr}},  // 0xCF00-0xCFFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[117], nullptr, nullptr}},  // 0xD000-0xD0FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[118]}},  // 0xD100-0xD1FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[119], nullptr}},  // 0xD700-0xD7FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[120], nullptr}},  // 0xDC00-0xDCFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[121], nullptr, nullptr}},  // 0xDD00-0xDDFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[122], nullptr, nullptr}},  // 0xE600-0xE6FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[123], nullptr}},  // 0xF100-0xF1FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[0], &leaves[1], &weight_table::empty_leaf}},  // 0x8E00-0x8EFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[2], &leaves[3], &leaves[4]}},  // 0xA100-0xA1FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[5], &leaves[6], &leaves[7]}},  // 0xA200-0xA2FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[8], &leaves[9], &leaves[10]}},  // 0xA300-0xA3FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[11], &leaves[12], &leaves[13]}},  // 0xA400-0xA4FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[14], &leaves[15], &leaves[16]}},  // 0xA500-0xA5FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[17], &leaves[18], &weight_table::empty_leaf}},  // 0xA600-0xA6FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[19], &leaves[20], &weight_table::empty_leaf}},  // 0xA700-0xA7FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[21], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xA800-0xA8FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[22], &leaves[23], &leaves[24]}},  // 0xB000-0xB0FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[25], &leaves[26], &leaves[27]}},  // 0xB100-0xB1FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[28], &leaves[29], &leaves[30]}},  // 0xB200-0xB2FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[31], &leaves[32], &leaves[33]}},  // 0xB300-0xB3FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[34], &leaves[35], &leaves[36]}},  // 0xB400-0xB4FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[37], &leaves[38], &leaves[39]}},  // 0xB500-0xB5FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[40], &leaves[41], &leaves[42]}},  // 0xB600-0xB6FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[43], &leaves[44], &leaves[45]}},  // 0xB700-0xB7FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[46], &leaves[47], &leaves[48]}},  // 0xB800-0xB8FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[49], &leaves[50], &leaves[51]}},  // 0xB900-0xB9FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[52], &leaves[53], &leaves[54]}},  // 0xBA00-0xBAFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[55], &leaves[56], &leaves[57]}},  // 0xBB00-0xBBFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[58], &leaves[59], &leaves[60]}},  // 0xBC00-0xBCFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[61], &leaves[62], &leaves[63]}},  // 0xBD00-0xBDFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[64], &leaves[65], &leaves[66]}},  // 0xBE00-0xBEFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[67], &leaves[68], &leaves[69]}},  // 0xBF00-0xBFFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[70], &leaves[71], &leaves[72]}},  // 0xC000-0xC0FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[73], &leaves[74], &leaves[75]}},  // 0xC100-0xC1FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[76], &leaves[77], &leaves[78]}},  // 0xC200-0xC2FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[79], &leaves[80], &leaves[81]}},  // 0xC300-0xC3FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[82], &leaves[83], &leaves[84]}},  // 0xC400-0xC4FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[85], &leaves[86], &leaves[87]}},  // 0xC500-0xC5FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[88], &leaves[89], &leaves[90]}},  // 0xC600-0xC6FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[91], &leaves[92], &leaves[93]}},  // 0xC700-0xC7FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[94], &leaves[95], &leaves[96]}},  // 0xC800-0xC8FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[97], &leaves[98], &leaves[99]}},  // 0xC900-0xC9FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[100], &leaves[101], &leaves[102]}},  // 0xCA00-0xCAFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[103], &leaves[104], &leaves[105]}},  // 0xCB00-0xCBFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[106], &leaves[107], &leaves[108]}},  // 0xCC00-0xCCFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[109], &leaves[110], &leaves[111]}},  // 0xCD00-0xCDFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[112], &leaves[113], &leaves[114]}},  // 0xCE00-0xCEFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[115], &leaves[116], &weight_table::empty_leaf}},  // 0xCF00-0xCFFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[117], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xD000-0xD0FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[118]}},  // 0xD100-0xD1FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[119], &weight_table::empty_leaf}},  // 0xD700-0xD7FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[120], &weight_table::empty_leaf}},  // 0xDC00-0xDCFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[121], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xDD00-0xDDFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[122], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xE600-0xE6FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[123], &weight_table::empty_leaf}},  // 0xF100-0xF1FF
 };
 
 }  // namespace
 
 constinit const weight_table euc_weights = {{{
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x00-0x07
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x08-0x0F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x10-0x17
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x18-0x1F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x20-0x27
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x28-0x2F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x30-0x37
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x38-0x3F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x40-0x47
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x48-0x4F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x50-0x57
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x58-0x5F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x60-0x67
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x68-0x6F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x70-0x77
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x78-0x7F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x80-0x87
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &arrays[0], nullptr,  // 0x88-0x8F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x90-0x97
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x98-0x9F
-    nullptr, &arrays[1], &arrays[2], &arrays[3], &arrays[4], &arrays[5], &arrays[6], &arrays[7],  // 0xA0-0xA7
-    &arrays[8], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA8-0xAF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x00-0x07
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x08-0x0F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x10-0x17
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x18-0x1F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x20-0x27
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x28-0x2F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x30-0x37
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x38-0x3F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x40-0x47
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x48-0x4F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x50-0x57
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x58-0x5F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x60-0x67
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x68-0x6F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x70-0x77
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x78-0x7F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x80-0x87
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[0], &weight_table::empty_level2,  // 0x88-0x8F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x90-0x97
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x98-0x9F
+    &weight_table::empty_level2, &arrays[1], &arrays[2], &arrays[3], &arrays[4], &arrays[5], &arrays[6], &arrays[7],  // 0xA0-0xA7
+    &arrays[8], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xA8-0xAF
     &arrays[9], &arrays[10], &arrays[11], &arrays[12], &arrays[13], &arrays[14], &arrays[15], &arrays[16],  // 0xB0-0xB7
     &arrays[17], &arrays[18], &arrays[19], &arrays[20], &arrays[21], &arrays[22], &arrays[23], &arrays[24],  // 0xB8-0xBF
     &arrays[25], &arrays[26], &arrays[27], &arrays[28], &arrays[29], &arrays[30], &arrays[31], &arrays[32],  // 0xC0-0xC7
     &arrays[33], &arrays[34], &arrays[35], &arrays[36], &arrays[37], &arrays[38], &arrays[39], &arrays[40],  // 0xC8-0xCF
-    &arrays[41], &arrays[42], nullptr, nullptr, nullptr, nullptr, nullptr, &arrays[43],  // 0xD0-0xD7
-    nullptr, nullptr, nullptr, nullptr, &arrays[44], &arrays[45], nullptr, nullptr,  // 0xD8-0xDF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &arrays[46], nullptr,  // 0xE0-0xE7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xE8-0xEF
-    nullptr, &arrays[47], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF0-0xF7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF8-0xFF
+    &arrays[41], &arrays[42], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[43],  // 0xD0-0xD7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[44], &arrays[45], &weight_table::empty_level2, &weight_table::empty_level2,  // 0xD8-0xDF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[46], &weight_table::empty_level2,  // 0xE0-0xE7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xE8-0xEF
+    &weight_table::empty_level2, &arrays[47], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xF0-0xF7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xF8-0xFF
 }}};
 
 }  // namespace kelvra

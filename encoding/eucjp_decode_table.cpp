@@ -1703,445 +1703,445 @@ constexpr table::leaf leaf_FCE0 = {{  // 0xFCE0-0xFCFF
 }};
 
 constexpr table::level2 level2_8E = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &halfwidth_katakana_leaves[0], &halfwidth_katakana_leaves[1], nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &halfwidth_katakana_leaves[0], &halfwidth_katakana_leaves[1], &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_A1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A1A0, &leaf_A1C0, &leaf_A1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A1A0, &leaf_A1C0, &leaf_A1E0,
 }};
 
 constexpr table::level2 level2_A2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A2A0, &leaf_A2C0, &leaf_A2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A2A0, &leaf_A2C0, &leaf_A2E0,
 }};
 
 constexpr table::level2 level2_A3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A3A0, &leaf_A3C0, &leaf_A3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A3A0, &leaf_A3C0, &leaf_A3E0,
 }};
 
 constexpr table::level2 level2_A4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A4A0, &leaf_A4C0, &leaf_A4E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A4A0, &leaf_A4C0, &leaf_A4E0,
 }};
 
 constexpr table::level2 level2_A5 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A5A0, &leaf_A5C0, &leaf_A5E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A5A0, &leaf_A5C0, &leaf_A5E0,
 }};
 
 constexpr table::level2 level2_A6 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A6A0, &leaf_A6C0, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A6A0, &leaf_A6C0, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_A7 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A7A0, &leaf_A7C0, &leaf_A7E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A7A0, &leaf_A7C0, &leaf_A7E0,
 }};
 
 constexpr table::level2 level2_A8 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_A8A0, &leaf_A8C0, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_A8A0, &leaf_A8C0, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_AD = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_ADA0, &leaf_ADC0, &leaf_ADE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_ADA0, &leaf_ADC0, &leaf_ADE0,
 }};
 
 constexpr table::level2 level2_B0 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B0A0, &leaf_B0C0, &leaf_B0E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B0A0, &leaf_B0C0, &leaf_B0E0,
 }};
 
 constexpr table::level2 level2_B1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B1A0, &leaf_B1C0, &leaf_B1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B1A0, &leaf_B1C0, &leaf_B1E0,
 }};
 
 constexpr table::level2 level2_B2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B2A0, &leaf_B2C0, &leaf_B2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B2A0, &leaf_B2C0, &leaf_B2E0,
 }};
 
 constexpr table::level2 level2_B3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B3A0, &leaf_B3C0, &leaf_B3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B3A0, &leaf_B3C0, &leaf_B3E0,
 }};
 
 constexpr table::level2 level2_B4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B4A0, &leaf_B4C0, &leaf_B4E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B4A0, &leaf_B4C0, &leaf_B4E0,
 }};
 
 constexpr table::level2 level2_B5 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B5A0, &leaf_B5C0, &leaf_B5E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B5A0, &leaf_B5C0, &leaf_B5E0,
 }};
 
 constexpr table::level2 level2_B6 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B6A0, &leaf_B6C0, &leaf_B6E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B6A0, &leaf_B6C0, &leaf_B6E0,
 }};
 
 constexpr table::level2 level2_B7 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B7A0, &leaf_B7C0, &leaf_B7E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B7A0, &leaf_B7C0, &leaf_B7E0,
 }};
 
 constexpr table::level2 level2_B8 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B8A0, &leaf_B8C0, &leaf_B8E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B8A0, &leaf_B8C0, &leaf_B8E0,
 }};
 
 constexpr table::level2 level2_B9 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_B9A0, &leaf_B9C0, &leaf_B9E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_B9A0, &leaf_B9C0, &leaf_B9E0,
 }};
 
 constexpr table::level2 level2_BA = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BAA0, &leaf_BAC0, &leaf_BAE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BAA0, &leaf_BAC0, &leaf_BAE0,
 }};
 
 constexpr table::level2 level2_BB = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BBA0, &leaf_BBC0, &leaf_BBE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BBA0, &leaf_BBC0, &leaf_BBE0,
 }};
 
 constexpr table::level2 level2_BC = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BCA0, &leaf_BCC0, &leaf_BCE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BCA0, &leaf_BCC0, &leaf_BCE0,
 }};
 
 constexpr table::level2 level2_BD = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BDA0, &leaf_BDC0, &leaf_BDE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BDA0, &leaf_BDC0, &leaf_BDE0,
 }};
 
 constexpr table::level2 level2_BE = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BEA0, &leaf_BEC0, &leaf_BEE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BEA0, &leaf_BEC0, &leaf_BEE0,
 }};
 
 constexpr table::level2 level2_BF = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_BFA0, &leaf_BFC0, &leaf_BFE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_BFA0, &leaf_BFC0, &leaf_BFE0,
 }};
 
 constexpr table::level2 level2_C0 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C0A0, &leaf_C0C0, &leaf_C0E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C0A0, &leaf_C0C0, &leaf_C0E0,
 }};
 
 constexpr table::level2 level2_C1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C1A0, &leaf_C1C0, &leaf_C1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C1A0, &leaf_C1C0, &leaf_C1E0,
 }};
 
 constexpr table::level2 level2_C2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C2A0, &leaf_C2C0, &leaf_C2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C2A0, &leaf_C2C0, &leaf_C2E0,
 }};
 
 constexpr table::level2 level2_C3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C3A0, &leaf_C3C0, &leaf_C3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C3A0, &leaf_C3C0, &leaf_C3E0,
 }};
 
 constexpr table::level2 level2_C4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C4A0, &leaf_C4C0, &leaf_C4E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C4A0, &leaf_C4C0, &leaf_C4E0,
 }};
 
 constexpr table::level2 level2_C5 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C5A0, &leaf_C5C0, &leaf_C5E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C5A0, &leaf_C5C0, &leaf_C5E0,
 }};
 
 constexpr table::level2 level2_C6 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C6A0, &leaf_C6C0, &leaf_C6E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C6A0, &leaf_C6C0, &leaf_C6E0,
 }};
 
 constexpr table::level2 level2_C7 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C7A0, &leaf_C7C0, &leaf_C7E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C7A0, &leaf_C7C0, &leaf_C7E0,
 }};
 
 constexpr table::level2 level2_C8 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C8A0, &leaf_C8C0, &leaf_C8E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C8A0, &leaf_C8C0, &leaf_C8E0,
 }};
 
 constexpr table::level2 level2_C9 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_C9A0, &leaf_C9C0, &leaf_C9E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_C9A0, &leaf_C9C0, &leaf_C9E0,
 }};
 
 constexpr table::level2 level2_CA = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CAA0, &leaf_CAC0, &leaf_CAE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CAA0, &leaf_CAC0, &leaf_CAE0,
 }};
 
 constexpr table::level2 level2_CB = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CBA0, &leaf_CBC0, &leaf_CBE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CBA0, &leaf_CBC0, &leaf_CBE0,
 }};
 
 constexpr table::level2 level2_CC = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CCA0, &leaf_CCC0, &leaf_CCE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CCA0, &leaf_CCC0, &leaf_CCE0,
 }};
 
 constexpr table::level2 level2_CD = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CDA0, &leaf_CDC0, &leaf_CDE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CDA0, &leaf_CDC0, &leaf_CDE0,
 }};
 
 constexpr table::level2 level2_CE = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CEA0, &leaf_CEC0, &leaf_CEE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CEA0, &leaf_CEC0, &leaf_CEE0,
 }};
 
 constexpr table::level2 level2_CF = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_CFA0, &leaf_CFC0, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_CFA0, &leaf_CFC0, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_D0 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D0A0, &leaf_D0C0, &leaf_D0E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D0A0, &leaf_D0C0, &leaf_D0E0,
 }};
 
 constexpr table::level2 level2_D1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D1A0, &leaf_D1C0, &leaf_D1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D1A0, &leaf_D1C0, &leaf_D1E0,
 }};
 
 constexpr table::level2 level2_D2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D2A0, &leaf_D2C0, &leaf_D2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D2A0, &leaf_D2C0, &leaf_D2E0,
 }};
 
 constexpr table::level2 level2_D3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D3A0, &leaf_D3C0, &leaf_D3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D3A0, &leaf_D3C0, &leaf_D3E0,
 }};
 
 constexpr table::level2 level2_D4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D4A0, &leaf_D4C0, &leaf_D4E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D4A0, &leaf_D4C0, &leaf_D4E0,
 }};
 
 constexpr table::level2 level2_D5 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D5A0, &leaf_D5C0, &leaf_D5E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D5A0, &leaf_D5C0, &leaf_D5E0,
 }};
 
 constexpr table::level2 level2_D6 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D6A0, &leaf_D6C0, &leaf_D6E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D6A0, &leaf_D6C0, &leaf_D6E0,
 }};
 
 constexpr table::level2 level2_D7 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D7A0, &leaf_D7C0, &leaf_D7E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D7A0, &leaf_D7C0, &leaf_D7E0,
 }};
 
 constexpr table::level2 level2_D8 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D8A0, &leaf_D8C0, &leaf_D8E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D8A0, &leaf_D8C0, &leaf_D8E0,
 }};
 
 constexpr table::level2 level2_D9 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_D9A0, &leaf_D9C0, &leaf_D9E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_D9A0, &leaf_D9C0, &leaf_D9E0,
 }};
 
 constexpr table::level2 level2_DA = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DAA0, &leaf_DAC0, &leaf_DAE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DAA0, &leaf_DAC0, &leaf_DAE0,
 }};
 
 constexpr table::level2 level2_DB = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DBA0, &leaf_DBC0, &leaf_DBE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DBA0, &leaf_DBC0, &leaf_DBE0,
 }};
 
 constexpr table::level2 level2_DC = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DCA0, &leaf_DCC0, &leaf_DCE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DCA0, &leaf_DCC0, &leaf_DCE0,
 }};
 
 constexpr table::level2 level2_DD = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DDA0, &leaf_DDC0, &leaf_DDE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DDA0, &leaf_DDC0, &leaf_DDE0,
 }};
 
 constexpr table::level2 level2_DE = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DEA0, &leaf_DEC0, &leaf_DEE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DEA0, &leaf_DEC0, &leaf_DEE0,
 }};
 
 constexpr table::level2 level2_DF = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_DFA0, &leaf_DFC0, &leaf_DFE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_DFA0, &leaf_DFC0, &leaf_DFE0,
 }};
 
 constexpr table::level2 level2_E0 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E0A0, &leaf_E0C0, &leaf_E0E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E0A0, &leaf_E0C0, &leaf_E0E0,
 }};
 
 constexpr table::level2 level2_E1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E1A0, &leaf_E1C0, &leaf_E1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E1A0, &leaf_E1C0, &leaf_E1E0,
 }};
 
 constexpr table::level2 level2_E2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E2A0, &leaf_E2C0, &leaf_E2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E2A0, &leaf_E2C0, &leaf_E2E0,
 }};
 
 constexpr table::level2 level2_E3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E3A0, &leaf_E3C0, &leaf_E3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E3A0, &leaf_E3C0, &leaf_E3E0,
 }};
 
 constexpr table::level2 level2_E4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E4A0, &leaf_E4C0, &leaf_E4E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E4A0, &leaf_E4C0, &leaf_E4E0,
 }};
 
 constexpr table::level2 level2_E5 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E5A0, &leaf_E5C0, &leaf_E5E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E5A0, &leaf_E5C0, &leaf_E5E0,
 }};
 
 constexpr table::level2 level2_E6 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E6A0, &leaf_E6C0, &leaf_E6E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E6A0, &leaf_E6C0, &leaf_E6E0,
 }};
 
 constexpr table::level2 level2_E7 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E7A0, &leaf_E7C0, &leaf_E7E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E7A0, &leaf_E7C0, &leaf_E7E0,
 }};
 
 constexpr table::level2 level2_E8 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E8A0, &leaf_E8C0, &leaf_E8E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E8A0, &leaf_E8C0, &leaf_E8E0,
 }};
 
 constexpr table::level2 level2_E9 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_E9A0, &leaf_E9C0, &leaf_E9E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_E9A0, &leaf_E9C0, &leaf_E9E0,
 }};
 
 constexpr table::level2 level2_EA = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_EAA0, &leaf_EAC0, &leaf_EAE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_EAA0, &leaf_EAC0, &leaf_EAE0,
 }};
 
 constexpr table::level2 level2_EB = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_EBA0, &leaf_EBC0, &leaf_EBE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_EBA0, &leaf_EBC0, &leaf_EBE0,
 }};
 
 constexpr table::level2 level2_EC = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_ECA0, &leaf_ECC0, &leaf_ECE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_ECA0, &leaf_ECC0, &leaf_ECE0,
 }};
 
 constexpr table::level2 level2_ED = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_EDA0, &leaf_EDC0, &leaf_EDE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_EDA0, &leaf_EDC0, &leaf_EDE0,
 }};
 
 constexpr table::level2 level2_EE = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_EEA0, &leaf_EEC0, &leaf_EEE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_EEA0, &leaf_EEC0, &leaf_EEE0,
 }};
 
 constexpr table::level2 level2_EF = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_EFA0, &leaf_EFC0, &leaf_EFE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_EFA0, &leaf_EFC0, &leaf_EFE0,
 }};
 
 constexpr table::level2 level2_F0 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F0A0, &leaf_F0C0, &leaf_F0E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F0A0, &leaf_F0C0, &leaf_F0E0,
 }};
 
 constexpr table::level2 level2_F1 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F1A0, &leaf_F1C0, &leaf_F1E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F1A0, &leaf_F1C0, &leaf_F1E0,
 }};
 
 constexpr table::level2 level2_F2 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F2A0, &leaf_F2C0, &leaf_F2E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F2A0, &leaf_F2C0, &leaf_F2E0,
 }};
 
 constexpr table::level2 level2_F3 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F3A0, &leaf_F3C0, &leaf_F3E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F3A0, &leaf_F3C0, &leaf_F3E0,
 }};
 
 constexpr table::level2 level2_F4 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F4A0, nullptr, nullptr,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F4A0, &table::empty_leaf, &table::empty_leaf,
 }};
 
 constexpr table::level2 level2_F9 = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_F9A0, &leaf_F9C0, &leaf_F9E0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_F9A0, &leaf_F9C0, &leaf_F9E0,
 }};
 
 constexpr table::level2 level2_FA = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_FAA0, &leaf_FAC0, &leaf_FAE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_FAA0, &leaf_FAC0, &leaf_FAE0,
 }};
 
 constexpr table::level2 level2_FB = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_FBA0, &leaf_FBC0, &leaf_FBE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_FBA0, &leaf_FBC0, &leaf_FBE0,
 }};
 
 constexpr table::level2 level2_FC = {{
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, &leaf_FCA0, &leaf_FCC0, &leaf_FCE0,
+    &table::empty_leaf, &table::empty_leaf, &table::empty_leaf, &table::empty_leaf,
+    &table::empty_leaf, &leaf_FCA0, &leaf_FCC0, &leaf_FCE0,
 }};
 
 }  // namespace
 
 constexpr table eucjp_decode_table = {{{
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x00-0x07
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x08-0x0F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x10-0x17
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x18-0x1F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x20-0x27
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x28-0x2F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x30-0x37
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x38-0x3F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x40-0x47
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x48-0x4F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x50-0x57
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x58-0x5F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x60-0x67
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x68-0x6F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x70-0x77
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x78-0x7F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x80-0x87
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &level2_8E, nullptr,  // 0x88-0x8F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x90-0x97
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x98-0x9F
-    nullptr, &level2_A1, &level2_A2, &level2_A3, &level2_A4, &level2_A5, &level2_A6, &level2_A7,  // 0xA0-0xA7
-    &level2_A8, nullptr, nullptr, nullptr, nullptr, &level2_AD, nullptr, nullptr,  // 0xA8-0xAF
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x00-0x07
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x08-0x0F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x10-0x17
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x18-0x1F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x20-0x27
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x28-0x2F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x30-0x37
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x38-0x3F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x40-0x47
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x48-0x4F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x50-0x57
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x58-0x5F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x60-0x67
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x68-0x6F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x70-0x77
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x78-0x7F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x80-0x87
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &level2_8E, &table::empty_level2,  // 0x88-0x8F
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x90-0x97
+    &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0x98-0x9F
+    &table::empty_level2, &level2_A1, &level2_A2, &level2_A3, &level2_A4, &level2_A5, &level2_A6, &level2_A7,  // 0xA0-0xA7
+    &level2_A8, &table::empty_level2, &table::empty_level2, &table::empty_level2, &table::empty_level2, &level2_AD, &table::empty_level2, &table::empty_level2,  // 0xA8-0xAF
     &level2_B0, &level2_B1, &level2_B2, &level2_B3, &level2_B4, &level2_B5, &level2_B6, &level2_B7,  // 0xB0-0xB7
     &level2_B8, &level2_B9, &level2_BA, &level2_BB, &level2_BC, &level2_BD, &level2_BE, &level2_BF,  // 0xB8-0xBF
     &level2_C0, &level2_C1, &level2_C2, &level2_C3, &level2_C4, &level2_C5, &level2_C6, &level2_C7,  // 0xC0-0xC7
@@ -2150,8 +2150,8 @@ constexpr table eucjp_decode_table = {{{
     &level2_D8, &level2_D9, &level2_DA, &level2_DB, &level2_DC, &level2_DD, &level2_DE, &level2_DF,  // 0xD8-0xDF
     &level2_E0, &level2_E1, &level2_E2, &level2_E3, &level2_E4, &level2_E5, &level2_E6, &level2_E7,  // 0xE0-0xE7
     &level2_E8, &level2_E9, &level2_EA, &level2_EB, &level2_EC, &level2_ED, &level2_EE, &level2_EF,  // 0xE8-0xEF
-    &level2_F0, &level2_F1, &level2_F2, &level2_F3, &level2_F4, nullptr, nullptr, nullptr,  // 0xF0-0xF7
-    nullptr, &level2_F9, &level2_FA, &level2_FB, &level2_FC, nullptr, nullptr, nullptr,  // 0xF8-0xFF
+    &level2_F0, &level2_F1, &level2_F2, &level2_F3, &level2_F4, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xF0-0xF7
+    &table::empty_level2, &level2_F9, &level2_FA, &level2_FB, &level2_FC, &table::empty_level2, &table::empty_level2, &table::empty_level2,  // 0xF8-0xFF
 }}};
 
 }  // namespace kelvra

@@ -766,71 +766,71 @@ constexpr weight_table::leaf leaves[125] = {
 };
 
 constexpr weight_table::level2 arrays[28] = {
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[0], &leaves[1], nullptr}},  // 0x0000-0x00FF
-    {{nullptr, nullptr, &leaves[2], &leaves[3], &leaves[4], &leaves[5], &leaves[6], &leaves[7]}},  // 0x8100-0x81FF
-    {{nullptr, nullptr, &leaves[8], &leaves[9], &leaves[10], &leaves[11], &leaves[12], &leaves[13]}},  // 0x8200-0x82FF
-    {{nullptr, nullptr, &leaves[14], &leaves[15], &leaves[16], &leaves[17], &leaves[18], nullptr}},  // 0x8300-0x83FF
-    {{nullptr, nullptr, &leaves[19], &leaves[20], &leaves[21], &leaves[22], nullptr, nullptr}},  // 0x8400-0x84FF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[23], &leaves[24], &leaves[25]}},  // 0x8800-0x88FF
-    {{nullptr, nullptr, &leaves[26], &leaves[27], &leaves[28], &leaves[29], &leaves[30], &leaves[31]}},  // 0x8900-0x89FF
-    {{nullptr, nullptr, &leaves[32], &leaves[33], &leaves[34], &leaves[35], &leaves[36], &leaves[37]}},  // 0x8A00-0x8AFF
-    {{nullptr, nullptr, &leaves[38], &leaves[39], &leaves[40], &leaves[41], &leaves[42], &leaves[43]}},  // 0x8B00-0x8BFF
-    {{nullptr, nullptr, &leaves[44], &leaves[45], &leaves[46], &leaves[47], &leaves[48], &leaves[49]}},  // 0x8C00-0x8CFF
-    {{nullptr, nullptr, &leaves[50], &leaves[51], &leaves[52], &leaves[53], &leaves[54], &leaves[55]}},  // 0x8D00-0x8DFF
-    {{nullptr, nullptr, &leaves[56], &leaves[57], &leaves[58], &leaves[59], &leaves[60], &leaves[61]}},  // 0x8E00-0x8EFF
-    {{nullptr, nullptr, &leaves[62], &leaves[63], &leaves[64], &leaves[65], &leaves[66], &leaves[67]}},  // 0x8F00-0x8FFF
-    {{nullptr, nullptr, &leaves[68], &leaves[69], &leaves[70], &leaves[71], &leaves[72], &leaves[73]}},  // 0x9000-0x90FF
-    {{nullptr, nullptr, &leaves[74], &leaves[75], &leaves[76], &leaves[77], &leaves[78], &leaves[79]}},  // 0x9100-0x91FF
-    {{nullptr, nullptr, &leaves[80], &leaves[81], &leaves[82], &leaves[83], &leaves[84], &leaves[85]}},  // 0x9200-0x92FF
-    {{nullptr, nullptr, &leaves[86], &leaves[87], &leaves[88], &leaves[89], &leaves[90], &leaves[91]}},  // 0x9300-0x93FF
-    {{nullptr, nullptr, &leaves[92], &leaves[93], &leaves[94], &leaves[95], &leaves[96], &leaves[97]}},  // 0x9400-0x94FF
-    {{nullptr, nullptr, &leaves[98], &leaves[99], &leaves[100], &leaves[101], &leaves[102], &leaves[103]}},  // 0x9500-0x95FF
-    {{nullptr, nullptr, &leaves[104], &leaves[105], &leaves[106], &leaves[107], &leaves[108], &leaves[109]}},  // 0x9600-0x96FF
-    {{nullptr, nullptr, &leaves[110], &leaves[111], &leaves[112], &leaves[113], &leaves[114], &leaves[115]}},  // 0x9700-0x97FF
-    {{nullptr, nullptr, &leaves[116], &leaves[117], nullptr, &leaves[118], nullptr, nullptr}},  // 0x9800-0x98FF
-    {{nullptr, nullptr, nullptr, nullptr, &leaves[119], nullptr, nullptr, nullptr}},  // 0x9900-0x99FF
-    {{nullptr, nullptr, nullptr, &leaves[120], nullptr, nullptr, nullptr, nullptr}},  // 0x9C00-0x9CFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[121], nullptr}},  // 0x9E00-0x9EFF
-    {{nullptr, nullptr, &leaves[122], nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x9F00-0x9FFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[123], nullptr, nullptr}},  // 0xE300-0xE3FF
-    {{nullptr, nullptr, nullptr, &leaves[124], nullptr, nullptr, nullptr, nullptr}},  // 0xE900-0xE9FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[0], &leaves[1], &weight_table::empty_leaf}},  // 0x0000-0x00FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[2], &leaves[3], &leaves[4], &leaves[5], &leaves[6], &leaves[7]}},  // 0x8100-0x81FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[8], &leaves[9], &leaves[10], &leaves[11], &leaves[12], &leaves[13]}},  // 0x8200-0x82FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[14], &leaves[15], &leaves[16], &leaves[17], &leaves[18], &weight_table::empty_leaf}},  // 0x8300-0x83FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[19], &leaves[20], &leaves[21], &leaves[22], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x8400-0x84FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[23], &leaves[24], &leaves[25]}},  // 0x8800-0x88FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[26], &leaves[27], &leaves[28], &leaves[29], &leaves[30], &leaves[31]}},  // 0x8900-0x89FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[32], &leaves[33], &leaves[34], &leaves[35], &leaves[36], &leaves[37]}},  // 0x8A00-0x8AFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[38], &leaves[39], &leaves[40], &leaves[41], &leaves[42], &leaves[43]}},  // 0x8B00-0x8BFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[44], &leaves[45], &leaves[46], &leaves[47], &leaves[48], &leaves[49]}},  // 0x8C00-0x8CFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[50], &leaves[51], &leaves[52], &leaves[53], &leaves[54], &leaves[55]}},  // 0x8D00-0x8DFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[56], &leaves[57], &leaves[58], &leaves[59], &leaves[60], &leaves[61]}},  // 0x8E00-0x8EFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[62], &leaves[63], &leaves[64], &leaves[65], &leaves[66], &leaves[67]}},  // 0x8F00-0x8FFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[68], &leaves[69], &leaves[70], &leaves[71], &leaves[72], &leaves[73]}},  // 0x9000-0x90FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[74], &leaves[75], &leaves[76], &leaves[77], &leaves[78], &leaves[79]}},  // 0x9100-0x91FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[80], &leaves[81], &leaves[82], &leaves[83], &leaves[84], &leaves[85]}},  // 0x9200-0x92FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[86], &leaves[87], &leaves[88], &leaves[89], &leaves[90], &leaves[91]}},  // 0x9300-0x93FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[92], &leaves[93], &leaves[94], &leaves[95], &leaves[96], &leaves[97]}},  // 0x9400-0x94FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[98], &leaves[99], &leaves[100], &leaves[101], &leaves[102], &leaves[103]}},  // 0x9500-0x95FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[104], &leaves[105], &leaves[106], &leaves[107], &leaves[108], &leaves[109]}},  // 0x9600-0x96FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[110], &leaves[111], &leaves[112], &leaves[113], &leaves[114], &leaves[115]}},  // 0x9700-0x97FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[116], &leaves[117], &weight_table::empty_leaf, &leaves[118], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9800-0x98FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[119], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9900-0x99FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[120], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9C00-0x9CFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[121], &weight_table::empty_leaf}},  // 0x9E00-0x9EFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[122], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9F00-0x9FFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[123], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xE300-0xE3FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[124], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0xE900-0xE9FF
 };
 
 }  // namespace
 
 constinit const weight_table sjis_weights = {{{
-    &arrays[0], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x00-0x07
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x08-0x0F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x10-0x17
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x18-0x1F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x20-0x27
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x28-0x2F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x30-0x37
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x38-0x3F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x40-0x47
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x48-0x4F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x50-0x57
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x58-0x5F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x60-0x67
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x68-0x6F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x70-0x77
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x78-0x7F
-    nullptr, &arrays[1], &arrays[2], &arrays[3], &arrays[4], nullptr, nullptr, nullptr,  // 0x80-0x87
+    &arrays[0], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x00-0x07
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x08-0x0F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x10-0x17
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x18-0x1F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x20-0x27
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x28-0x2F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x30-0x37
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x38-0x3F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x40-0x47
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x48-0x4F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x50-0x57
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x58-0x5F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x60-0x67
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x68-0x6F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x70-0x77
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x78-0x7F
+    &weight_table::empty_level2, &arrays[1], &arrays[2], &arrays[3], &arrays[4], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x80-0x87
     &arrays[5], &arrays[6], &arrays[7], &arrays[8], &arrays[9], &arrays[10], &arrays[11], &arrays[12],  // 0x88-0x8F
     &arrays[13], &arrays[14], &arrays[15], &arrays[16], &arrays[17], &arrays[18], &arrays[19], &arrays[20],  // 0x90-0x97
-    &arrays[21], &arrays[22], nullptr, nullptr, &arrays[23], nullptr, &arrays[24], &arrays[25],  // 0x98-0x9F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA0-0xA7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA8-0xAF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB0-0xB7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB8-0xBF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC0-0xC7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC8-0xCF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD0-0xD7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD8-0xDF
-    nullptr, nullptr, nullptr, &arrays[26], nullptr, nullptr, nullptr, nullptr,  // 0xE0-0xE7
-    nullptr, &arrays[27], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xE8-0xEF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF0-0xF7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF8-0xFF
+    &arrays[21], &arrays[22], &weight_table::empty_level2, &weight_table::empty_level2, &arrays[23], &weight_table::empty_level2, &arrays[24], &arrays[25],  // 0x98-0x9F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xA0-0xA7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xA8-0xAF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xB0-0xB7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xB8-0xBF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xC0-0xC7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xC8-0xCF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xD0-0xD7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xD8-0xDF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[26], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xE0-0xE7
+    &weight_table::empty_level2, &arrays[27], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xE8-0xEF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xF0-0xF7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xF8-0xFF
 }}};
 
 }  // namespace kelvra

@@ -2908,134 +2908,134 @@ constexpr weight_table::leaf leaves[482] = {
 };
 
 constexpr weight_table::level2 arrays[91] = {
-    {{nullptr, nullptr, nullptr, nullptr, &leaves[0], &leaves[1], &leaves[2], nullptr}},  // 0x0300-0x03FF
-    {{&leaves[3], &leaves[4], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x0400-0x04FF
-    {{&leaves[5], &leaves[6], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x2000-0x20FF
-    {{nullptr, nullptr, nullptr, nullptr, &leaves[7], nullptr, &leaves[8], nullptr}},  // 0x2100-0x21FF
-    {{&leaves[9], &leaves[10], nullptr, &leaves[11], &leaves[12], nullptr, nullptr, nullptr}},  // 0x2200-0x22FF
-    {{&leaves[13], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x2300-0x23FF
-    {{&leaves[14], &leaves[15], nullptr, nullptr, nullptr, &leaves[16], &leaves[17], nullptr}},  // 0x2500-0x25FF
-    {{&leaves[18], nullptr, nullptr, &leaves[19], nullptr, nullptr, nullptr, nullptr}},  // 0x2600-0x26FF
-    {{&leaves[20], nullptr, &leaves[21], &leaves[22], &leaves[23], &leaves[24], &leaves[25], &leaves[26]}},  // 0x3000-0x30FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[0], &leaves[1], &leaves[2], &weight_table::empty_leaf}},  // 0x0300-0x03FF
+    {{&leaves[3], &leaves[4], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x0400-0x04FF
+    {{&leaves[5], &leaves[6], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x2000-0x20FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[7], &weight_table::empty_leaf, &leaves[8], &weight_table::empty_leaf}},  // 0x2100-0x21FF
+    {{&leaves[9], &leaves[10], &weight_table::empty_leaf, &leaves[11], &leaves[12], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x2200-0x22FF
+    {{&leaves[13], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x2300-0x23FF
+    {{&leaves[14], &leaves[15], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[16], &leaves[17], &weight_table::empty_leaf}},  // 0x2500-0x25FF
+    {{&leaves[18], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[19], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x2600-0x26FF
+    {{&leaves[20], &weight_table::empty_leaf, &leaves[21], &leaves[22], &leaves[23], &leaves[24], &leaves[25], &leaves[26]}},  // 0x3000-0x30FF
     {{&leaves[27], &leaves[28], &leaves[29], &leaves[30], &leaves[31], &leaves[32], &leaves[33], &leaves[34]}},  // 0x4E00-0x4EFF
     {{&leaves[35], &leaves[36], &leaves[37], &leaves[38], &leaves[39], &leaves[40], &leaves[41], &leaves[42]}},  // 0x4F00-0x4FFF
-    {{&leaves[43], &leaves[44], &leaves[45], &leaves[46], &leaves[47], &leaves[48], &leaves[49], nullptr}},  // 0x5000-0x50FF
+    {{&leaves[43], &leaves[44], &leaves[45], &leaves[46], &leaves[47], &leaves[48], &leaves[49], &weight_table::empty_leaf}},  // 0x5000-0x50FF
     {{&leaves[50], &leaves[51], &leaves[52], &leaves[53], &leaves[54], &leaves[55], &leaves[56], &leaves[57]}},  // 0x5100-0x51FF
     {{&leaves[58], &leaves[59], &leaves[60], &leaves[61], &leaves[62], &leaves[63], &leaves[64], &leaves[65]}},  // 0x5200-0x52FF
     {{&leaves[66], &leaves[67], &leaves[68], &leaves[69], &leaves[70], &leaves[71], &leaves[72], &leaves[73]}},  // 0x5300-0x53FF
     {{&leaves[74], &leaves[75], &leaves[76], &leaves[77], &leaves[78], &leaves[79], &leaves[80], &leaves[81]}},  // 0x5400-0x54FF
-    {{nullptr, nullptr, &leaves[82], nullptr, &leaves[83], &leaves[84], nullptr, nullptr}},  // 0x5500-0x55FF
-    {{nullptr, nullptr, nullptr, &leaves[85], nullptr, nullptr, &leaves[86], &leaves[87]}},  // 0x5600-0x56FF
-    {{&leaves[88], &leaves[89], &leaves[90], nullptr, &leaves[91], nullptr, &leaves[92], &leaves[93]}},  // 0x5700-0x57FF
-    {{&leaves[94], &leaves[95], &leaves[96], &leaves[97], &leaves[98], nullptr, &leaves[99], &leaves[100]}},  // 0x5800-0x58FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[82], &weight_table::empty_leaf, &leaves[83], &leaves[84], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x5500-0x55FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[85], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[86], &leaves[87]}},  // 0x5600-0x56FF
+    {{&leaves[88], &leaves[89], &leaves[90], &weight_table::empty_leaf, &leaves[91], &weight_table::empty_leaf, &leaves[92], &leaves[93]}},  // 0x5700-0x57FF
+    {{&leaves[94], &leaves[95], &leaves[96], &leaves[97], &leaves[98], &weight_table::empty_leaf, &leaves[99], &leaves[100]}},  // 0x5800-0x58FF
     {{&leaves[101], &leaves[102], &leaves[103], &leaves[104], &leaves[105], &leaves[106], &leaves[107], &leaves[108]}},  // 0x5900-0x59FF
-    {{&leaves[109], nullptr, &leaves[110], &leaves[111], nullptr, nullptr, &leaves[112], nullptr}},  // 0x5A00-0x5AFF
-    {{&leaves[113], nullptr, &leaves[114], &leaves[115], &leaves[116], &leaves[117], &leaves[118], &leaves[119]}},  // 0x5B00-0x5BFF
-    {{&leaves[120], &leaves[121], &leaves[122], &leaves[123], &leaves[124], &leaves[125], nullptr, &leaves[126]}},  // 0x5C00-0x5CFF
-    {{&leaves[127], &leaves[128], nullptr, nullptr, nullptr, nullptr, &leaves[129], &leaves[130]}},  // 0x5D00-0x5DFF
+    {{&leaves[109], &weight_table::empty_leaf, &leaves[110], &leaves[111], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[112], &weight_table::empty_leaf}},  // 0x5A00-0x5AFF
+    {{&leaves[113], &weight_table::empty_leaf, &leaves[114], &leaves[115], &leaves[116], &leaves[117], &leaves[118], &leaves[119]}},  // 0x5B00-0x5BFF
+    {{&leaves[120], &leaves[121], &leaves[122], &leaves[123], &leaves[124], &leaves[125], &weight_table::empty_leaf, &leaves[126]}},  // 0x5C00-0x5CFF
+    {{&leaves[127], &leaves[128], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[129], &leaves[130]}},  // 0x5D00-0x5DFF
     {{&leaves[131], &leaves[132], &leaves[133], &leaves[134], &leaves[135], &leaves[136], &leaves[137], &leaves[138]}},  // 0x5E00-0x5EFF
     {{&leaves[139], &leaves[140], &leaves[141], &leaves[142], &leaves[143], &leaves[144], &leaves[145], &leaves[146]}},  // 0x5F00-0x5FFF
-    {{&leaves[147], &leaves[148], &leaves[149], &leaves[150], nullptr, &leaves[151], &leaves[152], &leaves[153]}},  // 0x6000-0x60FF
-    {{&leaves[154], nullptr, &leaves[155], &leaves[156], nullptr, &leaves[157], nullptr, nullptr}},  // 0x6100-0x61FF
+    {{&leaves[147], &leaves[148], &leaves[149], &leaves[150], &weight_table::empty_leaf, &leaves[151], &leaves[152], &leaves[153]}},  // 0x6000-0x60FF
+    {{&leaves[154], &weight_table::empty_leaf, &leaves[155], &leaves[156], &weight_table::empty_leaf, &leaves[157], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x6100-0x61FF
     {{&leaves[158], &leaves[159], &leaves[160], &leaves[161], &leaves[162], &leaves[163], &leaves[164], &leaves[165]}},  // 0x6200-0x62FF
     {{&leaves[166], &leaves[167], &leaves[168], &leaves[169], &leaves[170], &leaves[171], &leaves[172], &leaves[173]}},  // 0x6300-0x63FF
-    {{&leaves[174], &leaves[175], &leaves[176], &leaves[128], &leaves[177], &leaves[178], &leaves[179], nullptr}},  // 0x6400-0x64FF
-    {{nullptr, &leaves[180], &leaves[181], &leaves[182], &leaves[183], &leaves[184], &leaves[185], &leaves[186]}},  // 0x6500-0x65FF
+    {{&leaves[174], &leaves[175], &leaves[176], &leaves[128], &leaves[177], &leaves[178], &leaves[179], &weight_table::empty_leaf}},  // 0x6400-0x64FF
+    {{&weight_table::empty_leaf, &leaves[180], &leaves[181], &leaves[182], &leaves[183], &leaves[184], &leaves[185], &leaves[186]}},  // 0x6500-0x65FF
     {{&leaves[187], &leaves[188], &leaves[189], &leaves[190], &leaves[191], &leaves[192], &leaves[193], &leaves[194]}},  // 0x6600-0x66FF
     {{&leaves[195], &leaves[196], &leaves[197], &leaves[198], &leaves[199], &leaves[200], &leaves[201], &leaves[202]}},  // 0x6700-0x67FF
-    {{&leaves[203], &leaves[204], &leaves[205], nullptr, nullptr, &leaves[206], &leaves[207], &leaves[208]}},  // 0x6800-0x68FF
-    {{&leaves[209], nullptr, &leaves[210], &leaves[211], &leaves[212], nullptr, &leaves[213], nullptr}},  // 0x6900-0x69FF
-    {{&leaves[214], &leaves[215], &leaves[216], nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x6A00-0x6AFF
-    {{&leaves[217], &leaves[218], &leaves[219], &leaves[220], &leaves[221], &leaves[222], &leaves[223], nullptr}},  // 0x6B00-0x6BFF
+    {{&leaves[203], &leaves[204], &leaves[205], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[206], &leaves[207], &leaves[208]}},  // 0x6800-0x68FF
+    {{&leaves[209], &weight_table::empty_leaf, &leaves[210], &leaves[211], &leaves[212], &weight_table::empty_leaf, &leaves[213], &weight_table::empty_leaf}},  // 0x6900-0x69FF
+    {{&leaves[214], &leaves[215], &leaves[216], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x6A00-0x6AFF
+    {{&leaves[217], &leaves[218], &leaves[219], &leaves[220], &leaves[221], &leaves[222], &leaves[223], &weight_table::empty_leaf}},  // 0x6B00-0x6BFF
     {{&leaves[224], &leaves[225], &leaves[226], &leaves[227], &leaves[228], &leaves[229], &leaves[230], &leaves[231]}},  // 0x6C00-0x6CFF
-    {{&leaves[232], &leaves[233], &leaves[234], &leaves[235], &leaves[236], &leaves[237], nullptr, &leaves[238]}},  // 0x6D00-0x6DFF
-    {{&leaves[239], &leaves[240], nullptr, &leaves[241], &leaves[242], nullptr, &leaves[243], nullptr}},  // 0x6E00-0x6EFF
-    {{&leaves[244], &leaves[245], &leaves[246], nullptr, nullptr, nullptr, &leaves[247], nullptr}},  // 0x6F00-0x6FFF
-    {{nullptr, &leaves[248], nullptr, &leaves[249], &leaves[250], &leaves[251], nullptr, nullptr}},  // 0x7000-0x70FF
-    {{nullptr, &leaves[252], nullptr, &leaves[253], &leaves[254], &leaves[255], &leaves[256], nullptr}},  // 0x7100-0x71FF
-    {{&leaves[257], &leaves[258], &leaves[259], &leaves[260], nullptr, &leaves[261], nullptr, &leaves[262]}},  // 0x7200-0x72FF
-    {{nullptr, &leaves[263], nullptr, nullptr, &leaves[264], nullptr, &leaves[265], &leaves[266]}},  // 0x7300-0x73FF
-    {{&leaves[267], nullptr, nullptr, nullptr, nullptr, &leaves[268], nullptr, nullptr}},  // 0x7400-0x74FF
+    {{&leaves[232], &leaves[233], &leaves[234], &leaves[235], &leaves[236], &leaves[237], &weight_table::empty_leaf, &leaves[238]}},  // 0x6D00-0x6DFF
+    {{&leaves[239], &leaves[240], &weight_table::empty_leaf, &leaves[241], &leaves[242], &weight_table::empty_leaf, &leaves[243], &weight_table::empty_leaf}},  // 0x6E00-0x6EFF
+    {{&leaves[244], &leaves[245], &leaves[246], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[247], &weight_table::empty_leaf}},  // 0x6F00-0x6FFF
+    {{&weight_table::empty_leaf, &leaves[248], &weight_table::empty_leaf, &leaves[249], &leaves[250], &leaves[251], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x7000-0x70FF
+    {{&weight_table::empty_leaf, &leaves[252], &weight_table::empty_leaf, &leaves[253], &leaves[254], &leaves[255], &leaves[256], &weight_table::empty_leaf}},  // 0x7100-0x71FF
+    {{&leaves[257], &leaves[258], &leaves[259], &leaves[260], &weight_table::empty_leaf, &leaves[261], &weight_table::empty_leaf, &leaves[262]}},  // 0x7200-0x72FF
+    {{&weight_table::empty_leaf, &leaves[263], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[264], &weight_table::empty_leaf, &leaves[265], &leaves[266]}},  // 0x7300-0x73FF
+    {{&leaves[267], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[268], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x7400-0x74FF
     {{&leaves[269], &leaves[270], &leaves[271], &leaves[272], &leaves[273], &leaves[274], &leaves[275], &leaves[276]}},  // 0x7500-0x75FF
-    {{nullptr, nullptr, &leaves[277], &leaves[278], &leaves[279], nullptr, &leaves[280], &leaves[281]}},  // 0x7600-0x76FF
-    {{&leaves[282], &leaves[283], &leaves[284], &leaves[285], nullptr, &leaves[286], nullptr, &leaves[287]}},  // 0x7700-0x77FF
-    {{&leaves[288], &leaves[289], nullptr, nullptr, &leaves[290], &leaves[291], nullptr, nullptr}},  // 0x7800-0x78FF
-    {{&leaves[292], &leaves[293], &leaves[294], &leaves[295], &leaves[296], nullptr, &leaves[297], &leaves[298]}},  // 0x7900-0x79FF
-    {{&leaves[299], &leaves[300], &leaves[301], &leaves[302], &leaves[303], nullptr, &leaves[304], &leaves[305]}},  // 0x7A00-0x7AFF
-    {{&leaves[306], &leaves[307], &leaves[308], nullptr, &leaves[309], &leaves[310], &leaves[311], &leaves[312]}},  // 0x7B00-0x7BFF
-    {{nullptr, &leaves[313], &leaves[314], &leaves[315], &leaves[316], &leaves[317], &leaves[318], &leaves[319]}},  // 0x7C00-0x7CFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[277], &leaves[278], &leaves[279], &weight_table::empty_leaf, &leaves[280], &leaves[281]}},  // 0x7600-0x76FF
+    {{&leaves[282], &leaves[283], &leaves[284], &leaves[285], &weight_table::empty_leaf, &leaves[286], &weight_table::empty_leaf, &leaves[287]}},  // 0x7700-0x77FF
+    {{&leaves[288], &leaves[289], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[290], &leaves[291], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x7800-0x78FF
+    {{&leaves[292], &leaves[293], &leaves[294], &leaves[295], &leaves[296], &weight_table::empty_leaf, &leaves[297], &leaves[298]}},  // 0x7900-0x79FF
+    {{&leaves[299], &leaves[300], &leaves[301], &leaves[302], &leaves[303], &weight_table::empty_leaf, &leaves[304], &leaves[305]}},  // 0x7A00-0x7AFF
+    {{&leaves[306], &leaves[307], &leaves[308], &weight_table::empty_leaf, &leaves[309], &leaves[310], &leaves[311], &leaves[312]}},  // 0x7B00-0x7BFF
+    {{&weight_table::empty_leaf, &leaves[313], &leaves[314], &leaves[315], &leaves[316], &leaves[317], &leaves[318], &leaves[319]}},  // 0x7C00-0x7CFF
     {{&leaves[320], &leaves[321], &leaves[322], &leaves[323], &leaves[324], &leaves[325], &leaves[326], &leaves[327]}},  // 0x7D00-0x7DFF
-    {{&leaves[328], &leaves[329], &leaves[330], &leaves[331], nullptr, nullptr, nullptr, nullptr}},  // 0x7E00-0x7EFF
-    {{nullptr, &leaves[332], nullptr, &leaves[333], &leaves[334], &leaves[335], &leaves[336], &leaves[337]}},  // 0x7F00-0x7FFF
+    {{&leaves[328], &leaves[329], &leaves[330], &leaves[331], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x7E00-0x7EFF
+    {{&weight_table::empty_leaf, &leaves[332], &weight_table::empty_leaf, &leaves[333], &leaves[334], &leaves[335], &leaves[336], &leaves[337]}},  // 0x7F00-0x7FFF
     {{&leaves[338], &leaves[339], &leaves[340], &leaves[341], &leaves[342], &leaves[343], &leaves[344], &leaves[345]}},  // 0x8000-0x80FF
-    {{&leaves[346], &leaves[347], &leaves[348], &leaves[349], nullptr, &leaves[350], nullptr, &leaves[351]}},  // 0x8100-0x81FF
-    {{&leaves[352], &leaves[353], nullptr, &leaves[354], nullptr, &leaves[355], nullptr, &leaves[356]}},  // 0x8200-0x82FF
-    {{&leaves[357], &leaves[358], &leaves[359], &leaves[360], nullptr, nullptr, &leaves[361], &leaves[200]}},  // 0x8300-0x83FF
-    {{&leaves[362], &leaves[363], &leaves[364], nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x8400-0x84FF
-    {{&leaves[365], &leaves[366], nullptr, nullptr, nullptr, &leaves[367], &leaves[368], &leaves[369]}},  // 0x8500-0x85FF
-    {{nullptr, nullptr, nullptr, &leaves[370], nullptr, nullptr, nullptr, nullptr}},  // 0x8600-0x86FF
-    {{nullptr, nullptr, &leaves[371], &leaves[372], nullptr, &leaves[373], &leaves[374], &leaves[375]}},  // 0x8800-0x88FF
-    {{&leaves[376], nullptr, nullptr, &leaves[377], &leaves[378], &leaves[379], &leaves[380], &leaves[381]}},  // 0x8900-0x89FF
-    {{&leaves[382], &leaves[383], &leaves[384], &leaves[385], &leaves[386], &leaves[387], &leaves[388], nullptr}},  // 0x8A00-0x8AFF
-    {{&leaves[389], nullptr, &leaves[390], &leaves[391], nullptr, nullptr, nullptr, nullptr}},  // 0x8B00-0x8BFF
-    {{nullptr, &leaves[392], &leaves[393], &leaves[394], nullptr, &leaves[395], &leaves[396], &leaves[397]}},  // 0x8C00-0x8CFF
-    {{nullptr, nullptr, nullptr, &leaves[398], &leaves[399], &leaves[400], nullptr, &leaves[401]}},  // 0x8D00-0x8DFF
-    {{&leaves[402], nullptr, nullptr, nullptr, nullptr, &leaves[403], &leaves[404], &leaves[405]}},  // 0x8E00-0x8EFF
-    {{&leaves[406], &leaves[407], nullptr, nullptr, &leaves[408], &leaves[409], &leaves[410], &leaves[411]}},  // 0x8F00-0x8FFF
-    {{&leaves[412], &leaves[413], &leaves[414], &leaves[415], nullptr, &leaves[416], &leaves[417], &leaves[418]}},  // 0x9000-0x90FF
-    {{nullptr, nullptr, &leaves[419], nullptr, nullptr, nullptr, &leaves[420], &leaves[421]}},  // 0x9100-0x91FF
-    {{nullptr, &leaves[422], &leaves[423], &leaves[424], &leaves[425], nullptr, nullptr, nullptr}},  // 0x9200-0x92FF
-    {{nullptr, &leaves[426], nullptr, &leaves[427], &leaves[428], nullptr, nullptr, &leaves[429]}},  // 0x9300-0x93FF
-    {{nullptr, nullptr, &leaves[430], nullptr, nullptr, nullptr, nullptr, nullptr}},  // 0x9400-0x94FF
-    {{nullptr, nullptr, nullptr, &leaves[431], &leaves[432], &leaves[433], &leaves[434], nullptr}},  // 0x9500-0x95FF
-    {{nullptr, &leaves[435], &leaves[436], &leaves[437], &leaves[438], &leaves[439], &leaves[440], &leaves[441]}},  // 0x9600-0x96FF
-    {{&leaves[442], &leaves[443], &leaves[444], &leaves[445], nullptr, nullptr, &leaves[446], &leaves[447]}},  // 0x9700-0x97FF
-    {{&leaves[448], &leaves[449], &leaves[450], &leaves[451], nullptr, &leaves[452], &leaves[453], &leaves[454]}},  // 0x9800-0x98FF
-    {{&leaves[455], &leaves[456], nullptr, nullptr, &leaves[457], &leaves[458], &leaves[459], nullptr}},  // 0x9900-0x99FF
-    {{&leaves[460], nullptr, &leaves[461], nullptr, nullptr, nullptr, &leaves[462], &leaves[463]}},  // 0x9A00-0x9AFF
-    {{nullptr, &leaves[464], &leaves[465], nullptr, nullptr, &leaves[466], &leaves[467], nullptr}},  // 0x9B00-0x9BFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[468]}},  // 0x9C00-0x9CFF
-    {{nullptr, nullptr, nullptr, nullptr, nullptr, &leaves[469], nullptr, nullptr}},  // 0x9D00-0x9DFF
-    {{nullptr, nullptr, nullptr, &leaves[470], &leaves[471], &leaves[472], &leaves[473], nullptr}},  // 0x9E00-0x9EFF
-    {{nullptr, &leaves[474], nullptr, &leaves[475], nullptr, nullptr, nullptr, nullptr}},  // 0x9F00-0x9FFF
-    {{&leaves[476], &leaves[477], &leaves[478], &leaves[479], &leaves[480], nullptr, nullptr, &leaves[481]}},  // 0xFF00-0xFFFF
+    {{&leaves[346], &leaves[347], &leaves[348], &leaves[349], &weight_table::empty_leaf, &leaves[350], &weight_table::empty_leaf, &leaves[351]}},  // 0x8100-0x81FF
+    {{&leaves[352], &leaves[353], &weight_table::empty_leaf, &leaves[354], &weight_table::empty_leaf, &leaves[355], &weight_table::empty_leaf, &leaves[356]}},  // 0x8200-0x82FF
+    {{&leaves[357], &leaves[358], &leaves[359], &leaves[360], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[361], &leaves[200]}},  // 0x8300-0x83FF
+    {{&leaves[362], &leaves[363], &leaves[364], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x8400-0x84FF
+    {{&leaves[365], &leaves[366], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[367], &leaves[368], &leaves[369]}},  // 0x8500-0x85FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[370], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x8600-0x86FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[371], &leaves[372], &weight_table::empty_leaf, &leaves[373], &leaves[374], &leaves[375]}},  // 0x8800-0x88FF
+    {{&leaves[376], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[377], &leaves[378], &leaves[379], &leaves[380], &leaves[381]}},  // 0x8900-0x89FF
+    {{&leaves[382], &leaves[383], &leaves[384], &leaves[385], &leaves[386], &leaves[387], &leaves[388], &weight_table::empty_leaf}},  // 0x8A00-0x8AFF
+    {{&leaves[389], &weight_table::empty_leaf, &leaves[390], &leaves[391], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x8B00-0x8BFF
+    {{&weight_table::empty_leaf, &leaves[392], &leaves[393], &leaves[394], &weight_table::empty_leaf, &leaves[395], &leaves[396], &leaves[397]}},  // 0x8C00-0x8CFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[398], &leaves[399], &leaves[400], &weight_table::empty_leaf, &leaves[401]}},  // 0x8D00-0x8DFF
+    {{&leaves[402], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[403], &leaves[404], &leaves[405]}},  // 0x8E00-0x8EFF
+    {{&leaves[406], &leaves[407], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[408], &leaves[409], &leaves[410], &leaves[411]}},  // 0x8F00-0x8FFF
+    {{&leaves[412], &leaves[413], &leaves[414], &leaves[415], &weight_table::empty_leaf, &leaves[416], &leaves[417], &leaves[418]}},  // 0x9000-0x90FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[419], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[420], &leaves[421]}},  // 0x9100-0x91FF
+    {{&weight_table::empty_leaf, &leaves[422], &leaves[423], &leaves[424], &leaves[425], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9200-0x92FF
+    {{&weight_table::empty_leaf, &leaves[426], &weight_table::empty_leaf, &leaves[427], &leaves[428], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[429]}},  // 0x9300-0x93FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[430], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9400-0x94FF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[431], &leaves[432], &leaves[433], &leaves[434], &weight_table::empty_leaf}},  // 0x9500-0x95FF
+    {{&weight_table::empty_leaf, &leaves[435], &leaves[436], &leaves[437], &leaves[438], &leaves[439], &leaves[440], &leaves[441]}},  // 0x9600-0x96FF
+    {{&leaves[442], &leaves[443], &leaves[444], &leaves[445], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[446], &leaves[447]}},  // 0x9700-0x97FF
+    {{&leaves[448], &leaves[449], &leaves[450], &leaves[451], &weight_table::empty_leaf, &leaves[452], &leaves[453], &leaves[454]}},  // 0x9800-0x98FF
+    {{&leaves[455], &leaves[456], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[457], &leaves[458], &leaves[459], &weight_table::empty_leaf}},  // 0x9900-0x99FF
+    {{&leaves[460], &weight_table::empty_leaf, &leaves[461], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[462], &leaves[463]}},  // 0x9A00-0x9AFF
+    {{&weight_table::empty_leaf, &leaves[464], &leaves[465], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[466], &leaves[467], &weight_table::empty_leaf}},  // 0x9B00-0x9BFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[468]}},  // 0x9C00-0x9CFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[469], &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9D00-0x9DFF
+    {{&weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[470], &leaves[471], &leaves[472], &leaves[473], &weight_table::empty_leaf}},  // 0x9E00-0x9EFF
+    {{&weight_table::empty_leaf, &leaves[474], &weight_table::empty_leaf, &leaves[475], &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf, &weight_table::empty_leaf}},  // 0x9F00-0x9FFF
+    {{&leaves[476], &leaves[477], &leaves[478], &leaves[479], &leaves[480], &weight_table::empty_leaf, &weight_table::empty_leaf, &leaves[481]}},  // 0xFF00-0xFFFF
 };
 
 }  // namespace
 
 constinit const weight_table unicode_weights = {{{
-    nullptr, nullptr, nullptr, &arrays[0], &arrays[1], nullptr, nullptr, nullptr,  // 0x00-0x07
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x08-0x0F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x10-0x17
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x18-0x1F
-    &arrays[2], &arrays[3], &arrays[4], &arrays[5], nullptr, &arrays[6], &arrays[7], nullptr,  // 0x20-0x27
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x28-0x2F
-    &arrays[8], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x30-0x37
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x38-0x3F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0x40-0x47
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &arrays[9], &arrays[10],  // 0x48-0x4F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[0], &arrays[1], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x00-0x07
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x08-0x0F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x10-0x17
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x18-0x1F
+    &arrays[2], &arrays[3], &arrays[4], &arrays[5], &weight_table::empty_level2, &arrays[6], &arrays[7], &weight_table::empty_level2,  // 0x20-0x27
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x28-0x2F
+    &arrays[8], &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x30-0x37
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x38-0x3F
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0x40-0x47
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[9], &arrays[10],  // 0x48-0x4F
     &arrays[11], &arrays[12], &arrays[13], &arrays[14], &arrays[15], &arrays[16], &arrays[17], &arrays[18],  // 0x50-0x57
     &arrays[19], &arrays[20], &arrays[21], &arrays[22], &arrays[23], &arrays[24], &arrays[25], &arrays[26],  // 0x58-0x5F
     &arrays[27], &arrays[28], &arrays[29], &arrays[30], &arrays[31], &arrays[32], &arrays[33], &arrays[34],  // 0x60-0x67
     &arrays[35], &arrays[36], &arrays[37], &arrays[38], &arrays[39], &arrays[40], &arrays[41], &arrays[42],  // 0x68-0x6F
     &arrays[43], &arrays[44], &arrays[45], &arrays[46], &arrays[47], &arrays[48], &arrays[49], &arrays[50],  // 0x70-0x77
     &arrays[51], &arrays[52], &arrays[53], &arrays[54], &arrays[55], &arrays[56], &arrays[57], &arrays[58],  // 0x78-0x7F
-    &arrays[59], &arrays[60], &arrays[61], &arrays[62], &arrays[63], &arrays[64], &arrays[65], nullptr,  // 0x80-0x87
+    &arrays[59], &arrays[60], &arrays[61], &arrays[62], &arrays[63], &arrays[64], &arrays[65], &weight_table::empty_level2,  // 0x80-0x87
     &arrays[66], &arrays[67], &arrays[68], &arrays[69], &arrays[70], &arrays[71], &arrays[72], &arrays[73],  // 0x88-0x8F
     &arrays[74], &arrays[75], &arrays[76], &arrays[77], &arrays[78], &arrays[79], &arrays[80], &arrays[81],  // 0x90-0x97
     &arrays[82], &arrays[83], &arrays[84], &arrays[85], &arrays[86], &arrays[87], &arrays[88], &arrays[89],  // 0x98-0x9F
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA0-0xA7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xA8-0xAF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB0-0xB7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xB8-0xBF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC0-0xC7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xC8-0xCF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD0-0xD7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xD8-0xDF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xE0-0xE7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xE8-0xEF
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 0xF0-0xF7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &arrays[90],  // 0xF8-0xFF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xA0-0xA7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xA8-0xAF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xB0-0xB7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xB8-0xBF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xC0-0xC7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xC8-0xCF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xD0-0xD7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xD8-0xDF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xE0-0xE7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xE8-0xEF
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2,  // 0xF0-0xF7
+    &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &weight_table::empty_level2, &arrays[90],  // 0xF8-0xFF
 }}};
 
 }  // namespace kelvra

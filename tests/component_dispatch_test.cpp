@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_syskind.h"
 #include "com_ptr.h"
 #include "component_dll_path.h"
 #include "host_event_factory.h"
@@ -26,7 +27,7 @@ constexpr LCID english_us = 0x0409;
 constexpr LCID japanese = 0x0411;
 constexpr HRESULT file_not_found = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
-void UnregisterTypeLibrary() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, SYS_WIN32); }
+void UnregisterTypeLibrary() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, testing_support::build_syskind); }
 
 // The type library registered from the DLL, as self-registration registers it, for the
 // lifetime of this object.

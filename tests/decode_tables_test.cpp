@@ -2,9 +2,11 @@
 // entry counts and shapes, and the half-width katakana leaves they share.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <set>
 
+#include "byte_classes.h"
 #include "cp932_decode_table.h"
 #include "eucjp_decode_table.h"
 #include "jisx0212_decode_table.h"
@@ -52,10 +54,13 @@ TEST_P(DecodeTable, HoldsItsEntriesInTheStatedArraysAndLeaves) {
   int level2_arrays = 0;
   std::set<const unit_table::leaf*> leaves;
   for (const unit_table::level2* middle : c.table.level1) {
-    if (middle == nullptr) continue;
+    // An empty slot points at the shared empty arrays, never nowhere.
+    ASSERT_NE(middle, nullptr) << c.name;
+    if (middle == &unit_table::empty_level2) continue;
     ++level2_arrays;
     for (const unit_table::leaf* leaf : *middle) {
-      if (leaf == nullptr) continue;
+      ASSERT_NE(leaf, nullptr) << c.name;
+      if (leaf == &unit_table::empty_leaf) continue;
       leaves.insert(leaf);
       bool any = false;
       for (std::uint32_t entry : *leaf) any = any || entry != 0;
@@ -71,13 +76,36 @@ INSTANTIATE_TEST_SUITE_P(Tables, DecodeTable, ::testing::ValuesIn(table_cases),
 
 TEST(DecodeTables, HalfWidthKatakanaLeavesAreSharedByCp932AndTheSs2Row) {
   for (int slot : {5, 6}) {
-    ASSERT_NE((*cp932_decode_table.level1[0x00])[slot], nullptr);
+    ASSERT_NE((*cp932_decode_table.level1[0x00])[slot], &unit_table::empty_leaf);
     EXPECT_EQ((*cp932_decode_table.level1[0x00])[slot], (*eucjp_decode_table.level1[0x8E])[slot]);
   }
   for (std::uint32_t b = 0xA0; b <= 0xDF; ++b) {
     const std::uint32_t expected = b == 0xA0 ? 0 : 0xFF61 + b - 0xA1;
     EXPECT_EQ(cp932_decode_table.lookup(b), expected);
     EXPECT_EQ(eucjp_decode_table.lookup(0x8E00 | b), expected);
+  }
+}
+
+// The decoders take any pair whose first byte is 0x80-0xFF and whose unit is not 0 as a
+// character: above 0x7F, the pair tables may hold entries only for a lead byte with a byte that
+// can trail it.
+TEST(DecodeTables, AboveTheAsciiRowOnlyLeadAndTrailPairsHaveEntries) {
+  struct pair_table_case {
+    const char* name;
+    const unit_table& table;
+    const std::array<std::uint8_t, 256>& lead_bytes;
+    const std::array<std::uint8_t, 256>& trail_bytes;
+  };
+  const pair_table_case cases[] = {{"cp932", cp932_decode_table, sjis_lead_bytes, sjis_trail_bytes},
+                                   {"eucjp", eucjp_decode_table, euc_lead_bytes, euc_trail_bytes}};
+  for (const pair_table_case& c : cases) {
+    for (std::uint32_t lead = 0x80; lead <= 0xFF; ++lead) {
+      for (std::uint32_t trail = 0; trail <= 0xFF; ++trail) {
+        if (c.table.lookup(lead << 8 | trail) == 0) continue;
+        EXPECT_TRUE(c.lead_bytes[lead] && c.trail_bytes[trail])
+            << c.name << " key 0x" << std::hex << (lead << 8 | trail);
+      }
+    }
   }
 }
 

@@ -61,8 +61,12 @@ grep -qE '^[0-9]+ files indexed, [0-9]+ refused, [0-9]+ bytes, [0-9.]+ s, [0-9.]
   fail "--json: no summary on stderr: $(cat "$dir/err")"
 (cd "$logs" && find . -type f -iname '*.dat' -print0 | xargs -0 "$kelvra" index >"$dir/native.json" 2>/dev/null)
 python3 - "$dir/com.json" "$dir/native.json" "Z:$logs" <<'PY' || fail "the COM path and kelvra index disagree"
-import json, re, sys
+import json, math, os, re, sys
 com_path, native_path, folder = sys.argv[1:]
+# kelvra index computes the date as the 32-bit platform does (its sums in extended precision);
+# the 64-bit platform sums in doubles, so a 64-bit build's date may differ from it in its last
+# bits: by at most KELVRA_DATE_ULPS units in the last place (0, the default: to the last digit).
+date_ulps = int(os.environ.get("KELVRA_DATE_ULPS", "0"))
 folder = folder.replace("/", "\\") + "\\"
 # Each line without its uri, by the file's path below the folder. "uri" is the first member of
 # every line.
@@ -75,7 +79,15 @@ def lines_by_file(path, relative):
     return by_file
 
 def same(a, b):
-    return a is not None and a == b
+    if a is None or b is None:
+        return False
+    if a == b or date_ulps == 0:
+        return a == b
+    a_fields, b_fields = json.loads("{" + a[2:]), json.loads("{" + b[2:])
+    a_date, b_date = a_fields.pop("last_modified_time", None), b_fields.pop("last_modified_time", None)
+    if a_fields != b_fields or (a_date is None) != (b_date is None):
+        return False
+    return a_date is None or abs(a_date - b_date) <= date_ulps * math.ulp(b_date)
 
 com = lines_by_file(com_path, lambda uri: uri[len(folder):].replace("\\", "/") if uri.startswith(folder) else "?" + uri)
 native = lines_by_file(native_path, lambda uri: uri[2:] if uri.startswith("./") else uri)

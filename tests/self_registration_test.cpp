@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "build_syskind.h"
 #include "com_ptr.h"
 #include "component_dll_path.h"
 #include "component_list.h"
@@ -142,7 +143,7 @@ void expect_registered_at(const std::wstring& path) {
                                       {L"TypeLib", {{L"", libid_text}}}}));
   // The type library is registered for the DLL it was loaded from.
   ASSERT_TRUE(got.typelib.has_value());
-  EXPECT_EQ(got.typelib->at(L"1.0\\409\\win32").at(L""), path);
+  EXPECT_EQ(got.typelib->at(std::wstring(L"1.0\\409\\") + testing_support::build_syskind_key).at(L""), path);
 
   const std::optional<host_component> entry = host_entry();
   ASSERT_TRUE(entry.has_value());

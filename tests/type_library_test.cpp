@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "build_syskind.h"
 #include "com_ptr.h"
 #include "component_dll_path.h"
 #include "sampleLib.h"
@@ -72,7 +73,7 @@ TEST_F(TypeLibraryTest, Library) {
   ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, LIBID_sampleLib));
   EXPECT_EQ(attributes->lcid, 0x0409u);
-  EXPECT_EQ(attributes->syskind, SYS_WIN32);
+  EXPECT_EQ(attributes->syskind, testing_support::build_syskind);
   EXPECT_EQ(attributes->wMajorVerNum, 1);
   EXPECT_EQ(attributes->wMinorVerNum, 0);
   library->ReleaseTLibAttr(attributes);

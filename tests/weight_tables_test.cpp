@@ -94,10 +94,12 @@ TEST(weight_tables, three_level_shape) {
     std::set<const weight_table::leaf*> leaves;
     std::set<weight_table::leaf> contents;
     for (const weight_table::level2* middle : s.table->level1) {
-      if (middle == nullptr) continue;
+      ASSERT_NE(middle, nullptr) << s.name;
+      if (middle == &weight_table::empty_level2) continue;
       ++arrays;
       for (const weight_table::leaf* bottom : *middle) {
-        if (bottom == nullptr) continue;
+        ASSERT_NE(bottom, nullptr) << s.name;
+        if (bottom == &weight_table::empty_leaf) continue;
         ++blocks;
         leaves.insert(bottom);
         contents.insert(*bottom);

@@ -187,7 +187,7 @@ def table_source(name, header, comment, layout, shared_leaves):
         out += leaf_lines(leaf)
         out += ["}};", ""]
     for high in layout.highs:
-        slots = [leaf_names.get((high, slot), "nullptr") for slot in range(8)]
+        slots = [leaf_names.get((high, slot), "&table::empty_leaf") for slot in range(8)]
         out.append("constexpr table::level2 level2_%02X = {{" % high)
         out.append("    %s," % ", ".join(slots[:4]))
         out.append("    %s," % ", ".join(slots[4:]))
@@ -195,7 +195,7 @@ def table_source(name, header, comment, layout, shared_leaves):
     out += ["}  // namespace", "",
             "constexpr table %s = {{{" % name]
     for row in range(0, 256, 8):
-        slots = ["&level2_%02X" % h if h in layout.highs else "nullptr" for h in range(row, row + 8)]
+        slots = ["&level2_%02X" % h if h in layout.highs else "&table::empty_level2" for h in range(row, row + 8)]
         out.append("    %s,  // 0x%02X-0x%02X" % (", ".join(slots), row, row + 7))
     out += ["}}};", "", "}  // namespace kelvra", ""]
     return "\n".join(out)

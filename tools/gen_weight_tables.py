@@ -369,12 +369,12 @@ constexpr weight_table::leaf leaves[{len(leaves)}] = {{
     out.append("};\n\n")
     out.append(f"constexpr weight_table::level2 arrays[{len(arrays)}] = {{\n")
     for first_key, slots in arrays:
-        cells = ", ".join("nullptr" if s is None else f"&leaves[{s}]" for s in slots)
+        cells = ", ".join("&weight_table::empty_leaf" if s is None else f"&leaves[{s}]" for s in slots)
         out.append(f"    {{{{{cells}}}}},  // 0x{first_key:04X}-0x{first_key + 255:04X}\n")
     out.append("};\n\n}  // namespace\n\n")
     out.append(f"constinit const weight_table {name} = {{{{{{\n")
     for row in range(0, 256, 8):
-        cells = ", ".join("nullptr" if level1[i] is None else f"&arrays[{level1[i]}]" for i in range(row, row + 8))
+        cells = ", ".join("&weight_table::empty_level2" if level1[i] is None else f"&arrays[{level1[i]}]" for i in range(row, row + 8))
         out.append(f"    {cells},  // 0x{row:02X}-0x{row + 7:02X}\n")
     out.append("}}};\n\n}  // namespace kelvra\n")
     return "".join(out)
