@@ -142,6 +142,7 @@ inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
 // false, decode_other may read what it needs past them.
 template <class Sequence>
 inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out) noexcept {
+  static_assert(segment_ascii == 32, "the ASCII run is counted in a 32-bit word");
   const std::uint64_t high = high_bits(p);
   widen_ascii(p, out);
   if (static_cast<std::uint32_t>(high) == 0) {
@@ -151,7 +152,9 @@ inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char
     out += segment_ascii;
     return;
   }
-  const auto ascii = static_cast<std::size_t>(std::countr_zero(high | std::uint64_t{1} << segment_ascii));
+  // The segment_ascii bytes are not all ASCII, so the run ends among them: its length comes
+  // from their 32 bits alone, which a 32-bit processor counts in one instruction.
+  const auto ascii = static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(high)));
   const std::uint8_t* const pairs_at = p + ascii;
   // Pair k's first byte is ascii + 2k bytes on: the pairs run to the first of them below 0x80.
   const std::uint32_t low_leads = ~static_cast<std::uint32_t>(high >> ascii) & 0x5555u;

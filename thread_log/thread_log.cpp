@@ -5,6 +5,7 @@
 
 #include "decode_as.h"
 #include "detect_encoding.h"
+#include "find_nul_unit.h"
 
 namespace kelvra {
 
@@ -15,7 +16,7 @@ constexpr utf16_view title_separator = u"<>";
 
 // The length of text before its first U+0000, or the whole length.
 std::size_t length_before_nul(utf16_view text) noexcept {
-  const std::size_t nul = text.find(u'\0');
+  const std::size_t nul = find_nul_unit(text);
   return nul == utf16_view::npos ? text.size() : nul;
 }
 
