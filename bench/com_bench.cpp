@@ -3,7 +3,7 @@
 // object, with a host whose events record nothing; the same file read with CreateFile and
 // ReadFile and decoded by the platform's MultiByteToWideChar; and read_thread_log on the bytes
 // already in memory. On generated Shift_JIS and EUC-JP thread logs of 4 KiB, 64 KiB and 1 MiB,
-// all in one run, best of nine rounds taken in turn. A Windows program, run under Wine by scripts/bench-com.
+// all in one run, best of 25 rounds taken in turn. A Windows program, run under Wine by scripts/bench-com.
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -131,24 +131,53 @@ double seconds_now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// How many rounds each reader gets; the best counts. The rounds of the three readers take turns,
-// so that a burst of load from elsewhere on the machine slows all of them alike.
-constexpr int rounds = 9;
+// How many rounds each reader gets. The rounds of the three readers take turns, so that a burst
+// of load from elsewhere on the machine slows all of them alike.
+constexpr int rounds = 25;
 
-// Files per second of each call, the best of its rounds of calls taken in turn; 0 for a call
-// that failed.
-std::vector<double> best_files_per_second(int calls, const std::vector<std::function<bool()>>& readers) {
-  std::vector<double> best(readers.size(), 0);
+struct reader_timings {
+  // Files per second of each reader in its best round; 0 for a reader whose call failed.
+  std::vector<double> best;
+  // Each reader's files per second against the first reader's in the same round, the median
+  // over the rounds. On a shared machine whose speed drifts by a sixth over tens of seconds,
+  // the ratio of the best rounds moved by as much from run to run; rounds side by side in time
+  // see the same machine, and their median ratio moved by a few per cent.
+  std::vector<double> ratio_to_first;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+reader_timings time_readers(int calls, const std::vector<std::function<bool()>>& readers) {
+  reader_timings timings;
+  timings.best.assign(readers.size(), 0);
   std::vector<bool> failed(readers.size(), false);
+  // Files per second of each reader in each round.
+  std::vector<std::vector<double>> per_round(readers.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t r = 0; r < readers.size(); ++r) {
       if (failed[r]) continue;
       const double start = seconds_now();
       for (int k = 0; k < calls && !failed[r]; ++k) failed[r] = !readers[r]();
-      best[r] = failed[r] ? 0 : std::max(best[r], calls / (seconds_now() - start));
+      const double files_per_second = calls / (seconds_now() - start);
+      per_round[r].push_back(files_per_second);
+      timings.best[r] = failed[r] ? 0 : std::max(timings.best[r], files_per_second);
     }
   }
-  return best;
+  for (std::size_t r = 0; r < readers.size(); ++r) {
+    std::vector<double> ratios;
+    if (!failed[0] && !failed[r]) {
+      for (std::size_t round = 0; round < per_round[r].size(); ++round) {
+        ratios.push_back(per_round[0][round] / per_round[r][round]);
+      }
+    }
+    timings.ratio_to_first.push_back(median(ratios));
+  }
+  return timings;
 }
 
 // --- The three readers ------------------------------------------------------------------------
@@ -241,28 +270,30 @@ int run() {
       }
     }
     const unique_bstr bstr_path(SysAllocString(path.c_str()));
-    // About 8 MiB a round, and never fewer than 20 calls.
-    const int calls = std::max<int>(20, static_cast<int>(8 * 1024 * 1024 / bytes.size()));
+    // About 2 MiB a round, and never fewer than 20 calls.
+    const int calls = std::max<int>(20, static_cast<int>(2 * 1024 * 1024 / bytes.size()));
 
-    const std::vector<double> best = best_files_per_second(
+    const reader_timings timings = time_readers(
         calls, {[&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
                 [&] { return read_and_convert(path.c_str(), f.code_page); },
                 [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; }});
-    const double com = best[0];
-    const double platform = best[1];
-    const double core = best[2];
+    const double com = timings.best[0];
+    const double platform = timings.best[1];
+    const double core = timings.best[2];
     DeleteFileW(path.c_str());
 
     const auto mb_per_second = [&](double files) { return files * static_cast<double>(bytes.size()) / 1e6; };
     std::printf("%-9s %7zu | %9.0f %9.1f | %9.0f %9.1f | %9.0f %9.1f | %8.2fx %8.0f%%\n", f.encoding, bytes.size(),
                 com, mb_per_second(com), platform, mb_per_second(platform), core, mb_per_second(core),
-                platform > 0 ? com / platform : 0.0, core > 0 ? 100 * com / core : 0.0);
+                timings.ratio_to_first[1], 100 * timings.ratio_to_first[2]);
     if (com == 0 || platform == 0 || core == 0) {
       std::fprintf(stderr, "com_bench: a call failed on the %s log of %zu bytes (0 above)\n", f.encoding, bytes.size());
       status = 1;
     }
   }
-  std::printf("\ngoal on the 1 MiB Shift_JIS log: HandleFile at least 2x ReadFile + MBTWC and at least 80%% of "
+  std::printf("\nfiles/s and MB/s: each reader's best of %d rounds; COM/MBTWC and COM/core: the median over the "
+              "rounds of the ratio within a round\n", rounds);
+  std::printf("goal on the 1 MiB Shift_JIS log: HandleFile at least 2x ReadFile + MBTWC and at least 80%% of "
               "read_thread_log\n");
   return status;
 }
