@@ -15,6 +15,7 @@
 #endif
 
 #include "decode_table.h"
+#include "decoded_span.h"
 #include "replacement_text.h"
 #include "text.h"
 
@@ -176,8 +177,9 @@ inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char
   out += ascii + pairs;
 }
 
-// Decodes input from its front, appending to output, until the input is used up or a sequence
-// is not complete before its end; returns the number of bytes consumed.
+// Decodes from p towards end, writing units from out on, until the input is used up, a
+// sequence is not complete before end (incomplete is then set), or out reaches full; advances
+// p and out past what it decoded. Writes up to segment_units units past full.
 //
 // Sequence describes the encoding: lead_bytes and trail_bytes (256-entry byte classes), the
 // pair_table of lead * 256 + trail, the longest_sequence in bytes, and decode_other<near_end>(p,
@@ -186,12 +188,46 @@ inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char
 // changing nothing, when the sequence is not complete before end. With near_end false at least
 // longest_sequence bytes follow p, so it need not check for the end.
 template <class Sequence>
-std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
+inline void decode_window(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out, char16_t* const full,
+                          bool& incomplete) noexcept {
   // A segment reads segment_bytes bytes, and decode_other after it up to longest bytes more.
   constexpr std::ptrdiff_t lookahead = segment_bytes;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
   static_assert(longest <= 3);
 
+  // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
+  // one unit, so below limit every segment may read lookahead + longest bytes at p.
+  for (;;) {
+    const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
+    if (far_steps <= 0 || out >= full) break;
+    char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
+    while (out < limit) decode_segment<Sequence>(p, end, out);
+  }
+  // The last bytes of the input, one sequence at a time.
+  while (out < full && p < end) {
+    const std::uint8_t b = p[0];
+    if (b < 0x80) {
+      *out++ = b;
+      ++p;
+    } else if (Sequence::lead_bytes[b]) {
+      // A lead byte with nothing after it yet: it stays pending.
+      if (end - p < 2) {
+        incomplete = true;
+        return;
+      }
+      decode_pair<Sequence>(p, out);
+    } else if (!Sequence::template decode_other<true>(p, end, out)) {
+      incomplete = true;
+      return;
+    }
+  }
+}
+
+// Decodes input from its front, appending to output, until the input is used up or a sequence
+// is not complete before its end; returns the number of bytes consumed. The units are gathered
+// in a chunk_buffer and appended a chunk at a time.
+template <class Sequence>
+std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
   const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
   const std::uint8_t* p = begin;
   const std::uint8_t* const end = begin + input.size();
@@ -204,36 +240,24 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
   bool incomplete = false;
   while (p < end && !incomplete) {
     char16_t* out = chunk.units.data();
-    char16_t* const full = out + chunk_buffer::flush_threshold;
-    // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
-    // one unit, so below limit every segment may read lookahead + longest bytes at p.
-    for (;;) {
-      const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
-      if (far_steps <= 0 || out >= full) break;
-      char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
-      while (out < limit) decode_segment<Sequence>(p, end, out);
-    }
-    // The last bytes of the input, one sequence at a time.
-    while (out < full && p < end) {
-      const std::uint8_t b = p[0];
-      if (b < 0x80) {
-        *out++ = b;
-        ++p;
-      } else if (Sequence::lead_bytes[b]) {
-        // A lead byte with nothing after it yet: it stays pending.
-        if (end - p < 2) {
-          incomplete = true;
-          break;
-        }
-        decode_pair<Sequence>(p, out);
-      } else if (!Sequence::template decode_other<true>(p, end, out)) {
-        incomplete = true;
-        break;
-      }
-    }
+    decode_window<Sequence>(p, end, out, chunk.units.data() + chunk_buffer::flush_threshold, incomplete);
     output.append(chunk.units.data(), out - chunk.units.data());
   }
   return static_cast<std::size_t>(p - begin);
+}
+
+// Decodes input from its front straight into the memory at out, which has room for
+// input.size() units, until the input is used up or a sequence is not complete before its end.
+// It never writes past that room: a segment's units past what it decodes stay within it while
+// more than a segment of input is left, and every sequence gives one unit for at least one byte.
+template <class Sequence>
+decoded_span decode_into(byte_view input, char16_t* out) noexcept {
+  const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
+  const std::uint8_t* p = begin;
+  char16_t* written = out;
+  bool incomplete = false;
+  decode_window<Sequence>(p, begin + input.size(), written, out + input.size(), incomplete);
+  return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(written - out)};
 }
 
 }  // namespace kelvra

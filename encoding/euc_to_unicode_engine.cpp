@@ -47,6 +47,10 @@ std::size_t euc_to_unicode_engine::translate_from(byte_view input) {
   return decode_in_chunks<euc_sequence>(input, output_text);
 }
 
+decoded_span euc_to_unicode_engine::translate_into(byte_view input, char16_t* out) noexcept {
+  return decode_into<euc_sequence>(input, out);
+}
+
 void euc_to_unicode_engine::translate() { pending_input.erase(0, translate_from(pending_input)); }
 
 }  // namespace kelvra

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "bbl_translate_engine.h"
+#include "decoded_span.h"
 #include "text.h"
 
 namespace kelvra {
@@ -16,6 +17,10 @@ class euc_to_unicode_engine : public bbl_translate_engine<byte_text, utf16_text>
   // bytes they take; the rest is an unfinished last sequence. translate runs it on
   // pending_input, the whole-string decoder on the caller's bytes.
   std::size_t translate_from(byte_view input);
+
+  // The same decoding straight into out, which has room for input.size() units, instead of
+  // onto output_text: for a caller whose text lives in memory of its own.
+  static decoded_span translate_into(byte_view input, char16_t* out) noexcept;
 };
 
 }  // namespace kelvra

@@ -37,6 +37,10 @@ std::size_t sjis_cp932_to_unicode_engine::translate_from(byte_view input) {
   return decode_in_chunks<sjis_sequence>(input, output_text);
 }
 
+decoded_span sjis_cp932_to_unicode_engine::translate_into(byte_view input, char16_t* out) noexcept {
+  return decode_into<sjis_sequence>(input, out);
+}
+
 void sjis_cp932_to_unicode_engine::translate() { pending_input.erase(0, translate_from(pending_input)); }
 
 }  // namespace kelvra

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "decode_euc_jp.h"
 #include "decode_sjis_cp932.h"
@@ -24,6 +25,7 @@ struct engine_kind {
   const char* name;
   std::unique_ptr<engine> (*make)();
   utf16_text (*decode)(byte_view);
+  decoded_span (*translate_into)(byte_view, char16_t*);
   // A short text with one of every kind of sequence, ending in an unfinished one.
   const char* sample;
 
@@ -32,9 +34,9 @@ struct engine_kind {
 
 const engine_kind engine_kinds[] = {
     {"sjis", [] { return std::unique_ptr<engine>(new sjis_cp932_to_unicode_engine); }, decode_sjis_cp932,
-     "41 82 A0 B1 81 20 F0 40 85 40 80 A0 FD 81 81 40 93 FA 96 7B 00 0A FC 4C 82"},
+     sjis_cp932_to_unicode_engine::translate_into, "41 82 A0 B1 81 20 F0 40 85 40 80 A0 FD 81 81 40 93 FA 96 7B 00 0A FC 4C 82"},
     {"euc", [] { return std::unique_ptr<engine>(new euc_to_unicode_engine); }, decode_euc_jp,
-     "41 A4 A2 8E B1 8E 20 8F A2 B7 8F 41 42 A4 41 A4 20 80 8D A0 FF 8F 8F A1 A1 C6 FC 00 8F A2"},
+     euc_to_unicode_engine::translate_into, "41 A4 A2 8E B1 8E 20 8F A2 B7 8F 41 42 A4 41 A4 20 80 8D A0 FF 8F 8F A1 A1 C6 FC 00 8F A2"},
 };
 
 class TranslateEngine : public ::testing::TestWithParam<engine_kind> {
@@ -93,6 +95,32 @@ TEST_P(TranslateEngine, RandomPiecesOfALongTextGiveTheWholeStringText) {
   }
   e->finish();
   EXPECT_EQ(e->output_text, GetParam().decode(input));
+}
+
+// Straight into a caller's memory: the bytes consumed and the units written are those that
+// translate consumes and appends, for every length of a long text's start, so that each ends
+// somewhere else; nothing is written past the room for as many units as bytes.
+TEST_P(TranslateEngine, TranslateIntoWritesWhatTranslateAppendsWithinItsRoom) {
+  std::mt19937 random(2048);
+  std::uniform_int_distribution<int> any(0, 255);
+  std::string text;
+  const std::string sample = bytes_from_hex(GetParam().sample);
+  while (text.size() < 4000) {
+    const int kind = any(random) % 4;
+    text += kind == 0 ? std::string(1, static_cast<char>(any(random))) : kind == 1 ? std::string(40, 'a') : sample;
+  }
+  constexpr char16_t guard = u'\xABCD';
+  for (std::size_t length = 0; length <= text.size(); length += length < 400 ? 1 : 97) {
+    const byte_view input(text.data(), length);
+    std::unique_ptr<engine> e = GetParam().make();
+    e->pending_input.assign(input);
+    e->translate();
+    std::vector<char16_t> room(length + 64, guard);
+    const decoded_span decoded = GetParam().translate_into(input, room.data());
+    ASSERT_EQ(decoded.bytes, length - e->pending_input.size()) << length;
+    ASSERT_EQ(utf16_view(room.data(), decoded.units), e->output_text) << length;
+    for (std::size_t k = length; k < room.size(); ++k) ASSERT_EQ(room[k], guard) << length << ": unit " << k;
+  }
 }
 
 TEST_P(TranslateEngine, FinishGivesOneReplacementPerPendingByteAndResetStartsAfresh) {

@@ -15,11 +15,14 @@ namespace {
 // longest sequence of either encoding, three bytes.
 constexpr std::size_t joining_bytes = 8;
 
-// Decodes block after what the engine holds unfinished, straight from the block's bytes: only
-// the first few are copied to finish that sequence, and an unfinished sequence at its end is
-// kept for the next block.
+}  // namespace
+
+// Decodes block after what the engine holds unfinished: only the first few bytes are copied
+// to finish that sequence, and go through the engine's own output; the rest of the block is
+// decoded straight into the memory, and an unfinished sequence at its end is kept for the
+// next block.
 template <class Engine>
-void decode_block(Engine& engine, byte_view block) {
+void log_decoder::decode_block(Engine& engine, byte_view block) {
   byte_text& pending = engine.pending_input;
   if (!pending.empty()) {
     const std::size_t joined = std::min(block.size(), joining_bytes);
@@ -30,16 +33,19 @@ void decode_block(Engine& engine, byte_view block) {
       // Still unfinished after the joined bytes: the rest goes the same way.
       pending.append(block);
       engine.translate();
+      take_output(engine.output_text);
       return;
     }
+    take_output(engine.output_text);
     // What is still pending is the joined bytes' end: it is read again from the block.
     block = byte_view(block.data() - pending.size(), block.size() + pending.size());
     pending.clear();
   }
-  pending.assign(block.substr(engine.translate_from(block)));
+  make_room_for(block.size());
+  const decoded_span decoded = Engine::translate_into(block, text_ + length_);
+  length_ += decoded.units;
+  pending.assign(block.substr(decoded.bytes));
 }
-
-}  // namespace
 
 void log_decoder::add(byte_view block) {
   if (detected_) {
@@ -100,18 +106,21 @@ void log_decoder::decode(byte_view block) {
         // Bytes after a refused encoding are not decoded.
         if constexpr (!std::is_same_v<decltype(engine), std::monostate&>) {
           decode_block(engine, block);
-          take_output(engine.output_text);
         }
       },
       engine_);
 }
 
-void log_decoder::take_output(utf16_text& output) {
-  if (length_ + output.size() > room_) {
+void log_decoder::make_room_for(std::size_t units) {
+  if (length_ + units > room_) {
     // The log is longer than expected: room for twice as much.
-    room_ = std::max(length_ + output.size(), 2 * room_);
+    room_ = std::max(length_ + units, 2 * room_);
     text_ = memory_.make_room(length_, room_);
   }
+}
+
+void log_decoder::take_output(utf16_text& output) {
+  make_room_for(output.size());
   std::memcpy(text_ + length_, output.data(), output.size() * sizeof(char16_t));
   length_ += output.size();
   output.clear();

@@ -31,8 +31,13 @@ class log_decoder {
  private:
   // Detects the encoding on sample, the first bytes of the log.
   void detect(byte_view sample);
-  // Decodes block and moves its text to the memory.
+  // Decodes block into the memory.
   void decode(byte_view block);
+  template <class Engine>
+  void decode_block(Engine& engine, byte_view block);
+  // Room in the memory for units more units after the text.
+  void make_room_for(std::size_t units);
+  // Moves the units the engine put in output to the memory, after the text.
   void take_output(utf16_text& output);
 
   text_memory& memory_;
