@@ -3,7 +3,8 @@
 // the text to decode. After every translate at most an unfinished sequence stays pending (one
 // byte for Shift_JIS, two for EUC-JP); the streamed text equals the whole-string decoder's;
 // the whole-string text equals the reference decoder's (tests/reference_decoders.cpp, written
-// from the published code lists); every byte gives a part of a unit and at most one unit; and
+// from the published code lists); decoding straight into memory writes what translate_from
+// appends, within one unit per byte; every byte gives a part of a unit and at most one unit; and
 // an engine after reset decodes as a new one.
 #include <cstdint>
 #include <string>
@@ -48,6 +49,15 @@ void check(byte_view bytes, const std::vector<std::size_t>& lengths, std::size_t
   require(whole == reference(std::string(bytes)), "the decoder agrees with the reference decoder");
   // One unit per sequence of one to three bytes, and "?" for each leftover byte.
   require(whole.size() <= bytes.size() && whole.size() * 3 >= bytes.size(), "one unit per 1-3 bytes");
+
+  // Straight into memory of exactly one unit per byte, where AddressSanitizer sees any write
+  // past it: the bytes and the units that translate_from takes and appends.
+  std::vector<char16_t> room(bytes.size());
+  const kelvra::decoded_span into = Engine::translate_into(bytes, room.data());
+  Engine appending;
+  require(into.bytes == appending.translate_from(bytes) &&
+              kelvra::utf16_view(room.data(), into.units) == appending.output_text,
+          "decoding into memory writes what translate_from appends");
 
   Engine engine;
   require(decode_in_pieces(engine, bytes, lengths, longest_pending) == whole,
