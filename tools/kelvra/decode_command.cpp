@@ -90,19 +90,27 @@ template <class Engine>
 int decode_stream(Engine& engine, const std::string& name, input_file& input, byte_text first,
                   text_output& output) {
   engine.pending_input = std::move(first);
+  // Each block's text, decoded straight into memory reused from block to block: one unit at
+  // most for each byte.
+  utf16_text units;
   for (;;) {
     // The block is read straight behind what the engine kept pending. Reading stops at the
     // end of the input or at a read error: what was read is still decoded and written, and
     // the error is reported after it.
-    const std::size_t kept = engine.pending_input.size();
-    engine.pending_input.resize(kept + block_size);
-    const std::size_t got = input.read(engine.pending_input.data() + kept, block_size);
-    engine.pending_input.resize(kept + got);
-    engine.translate();
+    byte_text& pending = engine.pending_input;
+    const std::size_t kept = pending.size();
+    pending.resize(kept + block_size);
+    const std::size_t got = input.read(pending.data() + kept, block_size);
+    pending.resize(kept + got);
+    if (units.size() < pending.size()) units.resize(pending.size());
+    const decoded_span decoded = Engine::translate_into(pending, units.data());
+    pending.erase(0, decoded.bytes);
     const bool at_end = got < block_size;
+    // What is left unfinished at the end is replaced, after the block's text.
     if (at_end) engine.finish();
-    if (!output.write(engine.output_text) || at_end) break;
-    engine.output_text.clear();
+    if (!output.write(utf16_view(units.data(), decoded.units)) || !output.write(engine.output_text) || at_end) {
+      break;
+    }
   }
   if (!output.flush() || std::ferror(stdout)) {
     report_error("standard output", std::strerror(errno));
