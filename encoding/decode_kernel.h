@@ -188,13 +188,17 @@ inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char
 // changing nothing, when the sequence is not complete before end. With near_end false at least
 // longest_sequence bytes follow p, so it need not check for the end.
 template <class Sequence>
-inline void decode_window(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out, char16_t* const full,
-                          bool& incomplete) noexcept {
+inline void decode_window(const std::uint8_t*& p_ref, const std::uint8_t* end, char16_t*& out_ref,
+                          char16_t* const full, bool& incomplete) noexcept {
   // A segment reads segment_bytes bytes, and decode_other after it up to longest bytes more.
   constexpr std::ptrdiff_t lookahead = segment_bytes;
   constexpr std::ptrdiff_t longest = Sequence::longest_sequence;
   static_assert(longest <= 3);
 
+  // The positions are the loop's own until it ends: each segment's start depends on the one
+  // before, and kept behind the references they would be stored and loaded again every segment.
+  const std::uint8_t* p = p_ref;
+  char16_t* out = out_ref;
   // Far from the end of the input. A sequence is at most `longest` bytes and gives at least
   // one unit, so below limit every segment may read lookahead + longest bytes at p.
   for (;;) {
@@ -213,14 +217,16 @@ inline void decode_window(const std::uint8_t*& p, const std::uint8_t* end, char1
       // A lead byte with nothing after it yet: it stays pending.
       if (end - p < 2) {
         incomplete = true;
-        return;
+        break;
       }
       decode_pair<Sequence>(p, out);
     } else if (!Sequence::template decode_other<true>(p, end, out)) {
       incomplete = true;
-      return;
+      break;
     }
   }
+  p_ref = p;
+  out_ref = out;
 }
 
 // Decodes input from its front, appending to output, until the input is used up or a sequence
