@@ -105,10 +105,12 @@ int decode_stream(Engine& engine, const std::string& name, input_file& input, by
     if (units.size() < pending.size()) units.resize(pending.size());
     const decoded_span decoded = Engine::translate_into(pending, units.data());
     pending.erase(0, decoded.bytes);
-    const bool at_end = got < block_size;
-    // What is left unfinished at the end is replaced, after the block's text.
-    if (at_end) engine.finish();
-    if (!output.write(utf16_view(units.data(), decoded.units)) || !output.write(engine.output_text) || at_end) {
+    if (!output.write(utf16_view(units.data(), decoded.units))) break;
+    if (got < block_size) {
+      // What is left unfinished at the end is replaced, after the last block's text; a short
+      // write shows in the stream's error state, checked below.
+      engine.finish();
+      output.write(engine.output_text);
       break;
     }
   }
