@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "html_document.h"
 #include "input_file.h"
-#include "bounded_log.h"
+#include "checked_log.h"
 #include "recoll_execm.h"
 
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "bounded_log.h"
+#include "checked_log.h"
 
 #include "input_file.h"
 

@@ -10,7 +10,7 @@
 #include "arguments.h"
 #include "html_document.h"
 #include "input_file.h"
-#include "bounded_log.h"
+#include "checked_log.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
