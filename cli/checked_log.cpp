@@ -19,8 +19,8 @@ std::string refusal_of(const thread_log& log) {
 
 }  // namespace
 
-log_file read_log_file(const std::string& name) {
-  log_file result;
+checked_log read_checked_log(const std::string& name) {
+  checked_log result;
   // "-" is a file of that name here, not standard input.
   input_file input(name == "-" ? "./-" : name);
   // One byte past the limit tells a file that is too large from one that fits exactly.

@@ -1,6 +1,6 @@
 #pragma once
-// A thread log read from a file with a bound: no more than the size limit and one byte are
-// ever read, so a file of any size costs at most that much memory.
+// A thread log read from a file with a bound and checked: no more than the size limit and one
+// byte are ever read, so a file of any size costs at most that much memory.
 #include <string>
 
 #include "index_record.h"
@@ -8,7 +8,7 @@
 
 namespace kelvra::cli {
 
-struct log_file {
+struct checked_log {
   // Empty when the file is a thread log; else why it is none or could not be read
   // ("No such file or directory", "no line feed", ...).
   std::string refusal;
@@ -17,6 +17,6 @@ struct log_file {
 
 // Reads the file named and checks it as HandleFile does: not over max_dat_file_size bytes,
 // Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
-log_file read_log_file(const std::string& name);
+checked_log read_checked_log(const std::string& name);
 
 }  // namespace kelvra::cli

@@ -24,7 +24,7 @@ int run_html(const arguments& args) {
   if (command_line == parsed::usage || files.size() != 1) return usage_error();
 
   const std::string& name = files[0];
-  const log_file read = read_log_file(name);
+  const checked_log read = read_checked_log(name);
   if (!read.refusal.empty()) {
     report_error(name, read.refusal);
     return 1;

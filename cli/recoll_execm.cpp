@@ -87,7 +87,7 @@ std::string answer_for(const message& fields) {
   if (file == fields.end() || file->second.empty()) {
     // Asked for the next document of the current file: a thread log is one document.
     append_field("Eofnow", "", answer);
-  } else if (const log_file read = read_log_file(file->second); !read.refusal.empty()) {
+  } else if (const checked_log read = read_checked_log(file->second); !read.refusal.empty()) {
     // Recoll records the file as failed and indexes its name only.
     report_error(file->second, read.refusal);
     append_field("Fileerror", "", answer);
