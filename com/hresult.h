@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "result_code.h"
+
 #define RETURN_IF_FAILED(expr)            \
   do {                                    \
     const HRESULT hr_returned_ = (expr);  \
@@ -16,6 +18,11 @@
   } while (0)
 
 namespace kelvra {
+
+// The portable layers' result_code is an HRESULT by another name: it passes through COM calls
+// unchanged in both directions.
+static_assert(sizeof(result_code) == sizeof(HRESULT));
+static_assert(s_ok == S_OK && e_fail == E_FAIL);
 
 // Runs body (a callable returning HRESULT) and turns an allocation failure into E_OUTOFMEMORY.
 // Every exported function and vtable method that can allocate goes through here, so no

@@ -1,6 +1,7 @@
 #pragma once
-// The results the thread-log rules hand back: HRESULT values, carried as the 32-bit numbers
-// they are, so that the rules build on every system.
+// The results the portable layers hand back: HRESULT values, carried as the 32-bit numbers they
+// are, so that the thread-log rules and the JSON lines build on every system. On Windows the COM
+// runtime (hresult.h) holds them to be the platform's HRESULTs.
 #include <cstdint>
 
 namespace kelvra {
