@@ -354,7 +354,7 @@ FunctionEnd
 ; Deletes HKCR\KEY when it has no subkeys left (its values do not keep it), as the registry
 ; scripts' unregistration does.
 !macro DeleteKeyIfEmpty KEY
-  DeleteRegKey /ifempty HKCR "${KEY}"
+  DeleteRegKey /ifnosubkeys HKCR "${KEY}"
 !macroend
 
 ; The component's registration removed by name, for when its DLL cannot do it: the COM keys that
