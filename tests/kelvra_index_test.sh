@@ -110,22 +110,28 @@ grep -q '^{"uri": "at_limit.dat", "last_modified_time": [0-9.]*, "format": "text
 chmod 644 over_limit.dat
 
 # Bounded memory: at most one byte more than the limit is read, whatever size the file system
-# reports: /dev/zero (size 0) and a pipe fed 2 MiB are refused once that byte has arrived, a
-# sparse 8 GiB file by its size, unread.
+# reports: a sparse 8 GiB file is refused by its size, unread.
 measure_dir=$dir
 . "$(dirname "$0")/kelvra_memory.sh"
 truncate -s 8G sparse.dat
-mkfifo growing.dat
-# The writer gives up after a while if kelvra never opens the pipe.
-{ printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n"; head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' a; } |
-  timeout 10 dd of=growing.dat bs=64k 2>/dev/null &
-for input in /dev/zero growing.dat sparse.dat; do
-  measure timeout 10 "$kelvra" index "$input"
-  [ "$measured_status" -eq 1 ] || fail "index $input exited $measured_status, expected 1"
-  [ "$(cat "$dir/err")" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat "$dir/err")]"
-  expect_bounded "index $input"
+measure timeout 10 "$kelvra" index sparse.dat
+[ "$measured_status" -eq 1 ] || fail "index sparse.dat exited $measured_status, expected 1"
+[ "$(cat "$dir/err")" = "kelvra: sparse.dat: Invalid dat file of 2ch" ] || fail "index sparse.dat: stderr [$(cat "$dir/err")]"
+expect_bounded "index sparse.dat"
+
+# What is no regular file is refused as the component refuses it, unread and at once: a FIFO
+# without a writer (whose open would wait for one), a FIFO with a writer, a device.
+mkfifo waiting.dat fed.dat
+timeout 10 cp sjis.dat fed.dat 2>/dev/null &
+writer=$!
+for input in waiting.dat fed.dat /dev/zero; do
+  timeout 10 "$kelvra" index "$input" >out 2>err </dev/null
+  status=$?
+  [ "$status" -eq 1 ] || fail "index $input exited $status, expected 1"
+  [ "$(cat out)" = "{\"uri\": \"$input\", $invalid" ] || fail "index $input: stdout [$(cat out)]"
+  [ "$(cat err)" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat err)]"
 done
-wait
+kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null
 
 # Every file not indexed has its reason on standard error, in the order of the files.
 run 1 index missing.dat sjis.dat ascii.dat

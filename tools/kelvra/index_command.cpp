@@ -64,10 +64,15 @@ bool index_file(const std::string& name, std::string& line, std::string& reason)
   indexed_file file(name);
   json_event event(file.display_name());
   utf16_text_memory text;
-  const index_outcome outcome = deliver_record(make_index_record(file, text), event);
+  const index_record record = make_index_record(file, text);
+  const index_outcome outcome = deliver_record(record, event);
   if (is_failure(outcome.result)) {
     line = refusal_json_line(event.uri(), outcome.description, outcome.result);
-    reason = outcome.description != nullptr ? to_utf8(outcome.description) : file.failure_reason();
+    if (outcome.description != nullptr) {
+      reason = to_utf8(outcome.description);
+    } else {
+      reason = record.changed_while_read ? "changed while it was read" : file.failure_reason();
+    }
     return false;
   }
   line = event.line();
