@@ -57,6 +57,18 @@ run 0 index escapes.dat nul_first_line.dat
 expect_out "{\"uri\": \"escapes.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < escapes.dat), \"content\": \"${name}<>\\\"q\\\"\\\\\\u0009\\u0001<>${body}<>${title}\\u000A${body12_text}\", \"title\": \"${title}\"}
 {\"uri\": \"nul_first_line.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < nul_first_line.dat), \"content\": \"${name}<>${body12_text}\", \"title\": \"${title}\"}"
 
+# A name that is not UTF-8 keeps its bytes in uri: each stray byte as the lone surrogate
+# U+DC80 + byte, which Python's os.fsencode turns back into the name.
+sjis_named=$(printf 'sjis_\x93\xfa.dat')
+cp sjis.dat "$sjis_named"
+run 0 index "$sjis_named"
+grep -q '^{"uri": "sjis_\\uDC93\\uDCFA\.dat", ' out || fail "uri of a Shift_JIS name: $(head -c 80 out)"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json, os, sys; sys.exit(os.fsencode(json.loads(open("out").readline())["uri"]) != os.fsencode(sys.argv[1]))' \
+    "$sjis_named" || fail "uri does not name the file again: $(head -c 80 out)"
+fi
+rm "$sjis_named"
+
 # The uri is the name exactly as given.
 run 0 index "./sjis.dat" "$dir//euc.dat"
 grep -q '^{"uri": "\./sjis\.dat", ' out || fail "uri ./sjis.dat not kept as given: $(cat out)"

@@ -32,7 +32,7 @@ class json_event final : public property_sink {
   result_code add_property(std::u16string_view name, const property_value& value) override {
     switch (value.type) {
       case property_value::kind::path_as_given:
-        line_.add_utf8_text(name, uri_);
+        line_.add_file_name(name, uri_);
         break;
       case property_value::kind::text:
       case property_value::kind::log_content:
