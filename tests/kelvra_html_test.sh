@@ -130,7 +130,7 @@ gzip -c "$dir/at_limit.dat" > "$dir/at_limit.dat.gz"
 gzip -c "$dir/over_limit.dat" > "$dir/over_limit.dat.gz"
 run 0 html "$dir/at_limit.dat.gz"
 expect_in_out "<title>日本語のスレッド</title>" at_limit.dat.gz
-# A bomb: 256 MiB of zeros in 256 KiB of gzip, refused once the limit is passed, in a few MiB.
+# A bomb: 256 MiB of zeros in 256 KiB of gzip, refused once the limit is passed, never held.
 head -c $((256 * 1024 * 1024)) /dev/zero | gzip -c > "$dir/bomb.dat.gz"
 measure_dir=$dir
 . "$(dirname "$0")/kelvra_memory.sh"
@@ -138,7 +138,7 @@ for f in over_limit.dat.gz bomb.dat.gz; do
   measure timeout 10 "$kelvra" html "$dir/$f"
   [ "$measured_status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: $dir/$f: larger than 1048576 bytes" ] ||
     fail "html $f: status $measured_status, stderr [$(cat "$dir/err")]"
-  [ "$measured_kib" -lt $((8 * 1024)) ] || fail "html $f: $measured_kib KiB resident"
+  expect_bounded "html $f"
 done
 # Damaged: cut short (inside the data, inside the trailer), a byte of the data changed, a wrong
 # check value, a second member cut short, the magic bytes alone. Never half a document.
