@@ -31,7 +31,7 @@ class json_event final : public property_sink {
   result_code add_property(std::u16string_view name, const property_value& value) override {
     switch (value.type) {
       case property_value::kind::path_as_given:
-        line_.add_utf8_text(name, uri_);
+        line_.add_file_name(name, uri_);
         break;
       case property_value::kind::text:
         line_.add_text(name, value.text);
@@ -64,7 +64,12 @@ bool index_file(const std::string& name, std::string& line, std::string& reason)
   const index_outcome outcome = deliver_log_file(file, event);
   if (is_failure(outcome.result)) {
     line = refusal_json_line(event.uri(), outcome.description, outcome.result);
-    reason = outcome.description != nullptr ? to_utf8(outcome.description) : file.failure_reason();
+    if (outcome.description != nullptr) {
+      reason = to_utf8(outcome.description);
+    } else {
+      reason = outcome.result == file_changed_while_read ? "changed while it was read"
+                                                         : file.failure_reason();
+    }
     return false;
   }
   line = event.line();
