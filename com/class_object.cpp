@@ -29,9 +29,9 @@ HRESULT CComClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out
 HRESULT CComClassFactory::LockServer(BOOL lock) noexcept {
   if (dll_module* module = current_module()) {
     if (lock) {
-      module->Lock();
+      module->lock_server();
     } else {
-      module->Unlock();
+      module->unlock_server();
     }
   }
   return S_OK;

@@ -22,7 +22,8 @@ class CComClassFactory : public IClassFactory {
   // Answers IUnknown and IClassFactory only.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override;
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
-  // Always S_OK: true takes a module lock, false gives one back.
+  // Always S_OK: true takes a module lock, false gives back one that an earlier true took (and
+  // nothing when none is left).
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
 
  private:

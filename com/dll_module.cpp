@@ -43,6 +43,18 @@ LONG dll_module::Unlock() noexcept { return --lock_count_; }
 
 LONG dll_module::GetLockCount() noexcept { return lock_count_.load(); }
 
+void dll_module::lock_server() noexcept {
+  ++server_lock_count_;
+  Lock();
+}
+
+void dll_module::unlock_server() noexcept {
+  LONG held = server_lock_count_.load();
+  while (held > 0 && !server_lock_count_.compare_exchange_weak(held, held - 1)) {
+  }
+  if (held > 0) Unlock();
+}
+
 HRESULT dll_module::GetGlobalInterfaceTable(IGlobalInterfaceTable** out) noexcept {
   RETURN_HR_IF(E_POINTER, out == nullptr);
   *out = nullptr;

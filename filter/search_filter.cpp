@@ -97,19 +97,25 @@ STDMETHODIMP CKelvraSearchFilter::Init(ULONG, ULONG attribute_count, const FULLP
   return hr;
 }
 
-HRESULT CKelvraSearchFilter::ReadChunks(ULONG attribute_count, const FULLPROPSPEC* attributes) {
-  byte_text bytes;
-  if (stream_) {
-    // Every Init reads the log from its start, wherever an earlier one left the stream.
-    if (stream_start_known_) {
-      LARGE_INTEGER start;
-      start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
-      RETURN_IF_FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr));
-    }
-    RETURN_IF_FAILED(read_stream_bounded(stream_.get(), read_limit, bytes));
-  } else {
-    RETURN_IF_FAILED(read_file_bounded(path_.c_str(), read_limit, bytes));
+HRESULT CKelvraSearchFilter::ReadSource(byte_text& bytes) noexcept {
+  if (!stream_) return read_file_bounded(path_.c_str(), read_limit, bytes);
+  // The log starts where the stream stood when it was handed over.
+  if (stream_start_known_) {
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
+    RETURN_IF_FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr));
   }
+  return read_stream_bounded(stream_.get(), read_limit, bytes);
+}
+
+HRESULT CKelvraSearchFilter::ReadChunks(ULONG attribute_count, const FULLPROPSPEC* attributes) {
+  // The source is read by the first Init that succeeds in reading it; every later Init starts
+  // over from those bytes, as a stream that cannot seek cannot be read a second time.
+  if (!source_read_) {
+    RETURN_IF_FAILED(ReadSource(source_bytes_));
+    source_read_ = true;
+  }
+  const byte_text& bytes = source_bytes_;
   if (bytes.size() > max_dat_file_size) return FILTER_E_UNKNOWNFORMAT;
   const thread_log log = read_thread_log(bytes);
   if (log.refusal != thread_log_refusal::none) return FILTER_E_UNKNOWNFORMAT;

@@ -57,7 +57,12 @@ HRESULT UnregisterTypeLibrary() noexcept {
     RETURN_IF_FAILED(library->GetLibAttr(&attributes));
     const TLIBATTR copy = *attributes;
     library->ReleaseTLibAttr(attributes);
-    return UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+    const HRESULT removed = UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+    // A library that is not registered is nothing to remove. The platform says so in several
+    // ways: Windows with a registry or loading error, Wine with E_INVALIDARG.
+    const bool not_registered = removed == TYPE_E_REGISTRYACCESS || removed == TYPE_E_CANTLOADLIBRARY ||
+                                removed == TYPE_E_LIBNOTREGISTERED || removed == E_INVALIDARG;
+    return not_registered ? S_OK : removed;
   });
 }
 

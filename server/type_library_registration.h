@@ -8,7 +8,8 @@ namespace kelvra {
 // ".tlb") and registers it for the path it loaded from, with the directory of its help file.
 HRESULT RegisterTypeLibrary() noexcept;
 
-// Loads the library as RegisterTypeLibrary does and unregisters it by its own attributes.
+// Loads the library as RegisterTypeLibrary does and unregisters it by its own attributes; S_OK
+// when it is not registered.
 HRESULT UnregisterTypeLibrary() noexcept;
 
 }  // namespace kelvra

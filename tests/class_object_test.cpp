@@ -144,6 +144,22 @@ TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
+TEST_F(ClassObjectTest, UnmatchedLockServerFalseGivesBackNoOtherLock) {
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
+  module.Lock();  // as a live object holds one
+  ASSERT_EQ(module.GetLockCount(), 2);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 2);
+  // Once a LockServer(TRUE) is matched, further LockServer(FALSE) calls give back nothing.
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 2);
+  module.Unlock();
+  factory.reset();
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
 TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
   dll_module module;
   void* out = &out;

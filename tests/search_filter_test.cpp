@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +45,10 @@ com_ptr<IStream> memory_stream(std::string_view bytes) {
   return stream;
 }
 
-// A stream whose every read fails with a given HRESULT.
-class failing_stream final : public IStream {
+// An IStream of which a derived class gives Read and Seek; everything else is refused.
+class test_stream : public IStream {
  public:
-  explicit failing_stream(HRESULT failure) : failure_(failure) {}
+  virtual ~test_stream() = default;
   STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -58,15 +60,7 @@ class failing_stream final : public IStream {
   }
   STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++references; }
   STDMETHODIMP_(ULONG) Release() noexcept override { return --references; }
-  STDMETHODIMP Read(void*, ULONG, ULONG* got) noexcept override {
-    if (got != nullptr) *got = 0;
-    return failure_;
-  }
   STDMETHODIMP Write(const void*, ULONG, ULONG*) noexcept override { return E_NOTIMPL; }
-  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER* position) noexcept override {
-    if (position != nullptr) position->QuadPart = 0;
-    return S_OK;
-  }
   STDMETHODIMP SetSize(ULARGE_INTEGER) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP Commit(DWORD) noexcept override { return E_NOTIMPL; }
@@ -77,9 +71,40 @@ class failing_stream final : public IStream {
   STDMETHODIMP Clone(IStream**) noexcept override { return E_NOTIMPL; }
 
   ULONG references = 0;
+};
+
+// A stream whose every read fails with a given HRESULT.
+class failing_stream final : public test_stream {
+ public:
+  explicit failing_stream(HRESULT failure) : failure_(failure) {}
+  STDMETHODIMP Read(void*, ULONG, ULONG* got) noexcept override {
+    if (got != nullptr) *got = 0;
+    return failure_;
+  }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER* position) noexcept override {
+    if (position != nullptr) position->QuadPart = 0;
+    return S_OK;
+  }
 
  private:
   HRESULT failure_;
+};
+
+// A stream that is read forward once, as from a pipe: it cannot seek or tell its position.
+class forward_only_stream final : public test_stream {
+ public:
+  explicit forward_only_stream(std::string_view bytes) : rest_(bytes) {}
+  STDMETHODIMP Read(void* into, ULONG size, ULONG* got) noexcept override {
+    const std::size_t piece = std::min<std::size_t>(size, rest_.size());
+    std::memcpy(into, rest_.data(), piece);
+    rest_.remove_prefix(piece);
+    if (got != nullptr) *got = static_cast<ULONG>(piece);
+    return piece == size ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) noexcept override { return STG_E_INVALIDFUNCTION; }
+
+ private:
+  std::string_view rest_;
 };
 
 class SearchFilterTest : public ::testing::Test {
@@ -249,6 +274,21 @@ TEST_F(SearchFilterTest, InitAgainStartsOverFromTheFirstChunk) {
   ASSERT_EQ(filter->GetText(&count, piece), S_OK);
   ASSERT_EQ(filter->Init(0, 0, nullptr, nullptr), S_OK);
   expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
+}
+
+TEST_F(SearchFilterTest, InitAgainOnAStreamThatCannotSeekStartsOverFromTheBytesRead) {
+  const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
+  forward_only_stream stream(bytes);
+  {
+    com_ptr<IFilter> filter = NewFilter();
+    ASSERT_EQ(filter.query<IInitializeWithStream>()->Initialize(&stream, STGM_READ), S_OK);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(filter->Init(0, 0, nullptr, nullptr), S_OK);
+      expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
+    }
+  }
+  EXPECT_EQ(stream.references, 0u);
 }
 
 TEST_F(SearchFilterTest, GivesOnlyTheAttributesAskedFor) {
