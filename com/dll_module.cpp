@@ -22,13 +22,13 @@ dll_module::dll_module() noexcept {
     mark_init_failed();
   }
   process_module.store(this);
-  if (com_module* com = current_com_module()) com->RunObjectMainHooks(true);
+  if (com_module* com = current_com_module()) com->run_object_main_hooks(true);
 }
 
 dll_module::~dll_module() {
-  if (com_module* com = current_com_module()) com->RunObjectMainHooks(false);
+  if (com_module* com = current_com_module()) com->run_object_main_hooks(false);
   if (record_size_ != 0) {
-    RunTerminationList();
+    run_termination_list();
     global_interface_table_.reset();
     DeleteCriticalSection(&static_data_lock_);
     record_size_ = 0;
@@ -86,7 +86,7 @@ CRITICAL_SECTION& dll_module::static_data_lock() noexcept {
 
 bool dll_module::initialised() const noexcept { return record_size_ != 0; }
 
-void dll_module::RunTerminationList() noexcept {
+void dll_module::run_termination_list() noexcept {
   termination_node* node = nullptr;
   {
     critical_section_guard guard(static_data_lock_);

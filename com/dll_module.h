@@ -54,7 +54,7 @@ class dll_module {
   };
 
   // Runs the callbacks front to back, each once, and frees the nodes; the list ends empty.
-  void RunTerminationList() noexcept;
+  void run_termination_list() noexcept;
 
   // sizeof(*this) once static_data_lock is initialised; 0 before that and after destruction.
   UINT record_size_ = 0;

@@ -68,13 +68,13 @@ class CKelvraSearchFilter : public CComObjectRootEx,
 
  private:
   // Remembers the stream and where the log starts in it; Init reads from there.
-  HRESULT LoadStream(IStream* stream) noexcept;
+  HRESULT load_stream(IStream* stream) noexcept;
   // Reads the source whole, within the bound.
-  HRESULT ReadSource(byte_text& bytes) noexcept;
+  HRESULT read_source(byte_text& bytes) noexcept;
   // Checks the source's bytes as a thread log and keeps the chunks asked for.
-  HRESULT ReadChunks(ULONG attribute_count, const FULLPROPSPEC* attributes);
-  bool HasSource() const noexcept { return stream_ || !path_.empty(); }
-  const log_chunk* CurrentChunk() const noexcept;
+  HRESULT read_chunks(ULONG attribute_count, const FULLPROPSPEC* attributes);
+  bool has_source() const noexcept { return stream_ || !path_.empty(); }
+  const log_chunk* current_chunk() const noexcept;
 
   // Every method that reads or changes the state below holds it: with the threading model
   // "Both" the object may be called from any thread.

@@ -18,12 +18,12 @@ namespace {
 using module_class = CGoogleDesktopComponentKelvraModule;
 
 // The AppID script's caller passes "APPID" itself, ahead of the module's common replacement.
-HRESULT ApplyAppIdScript(bool registering) noexcept {
+HRESULT apply_appid_script(bool registering) noexcept {
   const script_replacement appid[] = {{u"APPID", utf16_view(KELVRA_APPID_TEXT)}};
   return ApplyRegistryScript(module_class::appid_script_resource, registering, appid);
 }
 
-HRESULT UpdateObjectMap(bool registering) noexcept {
+HRESULT update_object_map(bool registering) noexcept {
   com_module* com = current_com_module();
   RETURN_HR_IF(E_UNEXPECTED, com == nullptr);
   HRESULT result = S_OK;
@@ -36,10 +36,10 @@ HRESULT UpdateObjectMap(bool registering) noexcept {
 }
 
 // A type library that fails to register may have been entered in part: what it entered goes.
-HRESULT UpdateTypeLibrary(bool registering) noexcept {
-  if (!registering) return UnregisterTypeLibrary();
-  const HRESULT registered = RegisterTypeLibrary();
-  if (FAILED(registered)) UnregisterTypeLibrary();
+HRESULT update_type_library(bool registering) noexcept {
+  if (!registering) return unregister_type_library();
+  const HRESULT registered = register_type_library();
+  if (FAILED(registered)) unregister_type_library();
   return registered;
 }
 
@@ -47,7 +47,7 @@ HRESULT UpdateTypeLibrary(bool registering) noexcept {
 // register mode has undone itself (the interpreter applies a failed script again in unregister
 // mode).
 using registration_step = HRESULT (*)(bool registering) noexcept;
-constexpr registration_step registration_steps[] = {&ApplyAppIdScript, &UpdateObjectMap, &UpdateTypeLibrary};
+constexpr registration_step registration_steps[] = {&apply_appid_script, &update_object_map, &update_type_library};
 
 }  // namespace
 

@@ -35,7 +35,7 @@ class ClassObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     last_creation = {};
-    ASSERT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
+    ASSERT_EQ(create_cached_class_object(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
   }
 
   dll_module module;
@@ -163,9 +163,9 @@ TEST_F(ClassObjectTest, UnmatchedLockServerFalseGivesBackNoOtherLock) {
 TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
   dll_module module;
   void* out = &out;
-  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(create_cached_class_object(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(create_cached_class_object(&RecordingCreate, IID_IUnknown, nullptr), E_POINTER);
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 

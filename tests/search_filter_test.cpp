@@ -117,7 +117,7 @@ class SearchFilterTest : public ::testing::Test {
 
   com_ptr<IFilter> NewFilter() {
     com_ptr<IFilter> filter;
-    EXPECT_EQ(CreateSearchFilter(nullptr, __uuidof(IFilter), filter.put_void()), S_OK);
+    EXPECT_EQ(create_search_filter(nullptr, __uuidof(IFilter), filter.put_void()), S_OK);
     return filter;
   }
 
@@ -389,16 +389,16 @@ TEST_F(SearchFilterTest, AnswersItsInterfacesWithOneIdentityAndAggregatesAsInner
 
   testing::counting_unknown outer;
   com_ptr<IUnknown> inner;
-  EXPECT_EQ(CreateSearchFilter(&outer, __uuidof(IFilter), inner.put_void()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(create_search_filter(&outer, __uuidof(IFilter), inner.put_void()), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(module.GetLockCount(), 0);
-  ASSERT_EQ(CreateSearchFilter(&outer, IID_IUnknown, inner.put_void()), S_OK);
+  ASSERT_EQ(create_search_filter(&outer, IID_IUnknown, inner.put_void()), S_OK);
   com_ptr<IFilter> through_inner;
   ASSERT_EQ(inner->QueryInterface(__uuidof(IFilter), through_inner.put_void()), S_OK);
   EXPECT_EQ(outer.references, 1u);
   through_inner.reset();
   inner.reset();
   EXPECT_EQ(outer.references, 0u);
-  EXPECT_EQ(CreateSearchFilter(nullptr, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(create_search_filter(nullptr, IID_IUnknown, nullptr), E_POINTER);
 }
 
 }  // namespace
