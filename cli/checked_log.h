@@ -1,6 +1,7 @@
 #pragma once
 // A thread log read from a file with a bound and checked: no more than the size limit and one
-// byte are ever read, so a file of any size costs at most that much memory.
+// byte of the log are ever read, so a file of any size costs at most that much memory. Regular
+// files only; a gzip-compressed log is read as the log inside it.
 #include <string>
 
 #include "index_record.h"
@@ -15,8 +16,8 @@ struct checked_log {
   thread_log log;
 };
 
-// Reads the file named and checks it as HandleFile does: not over max_dat_file_size bytes,
-// Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
+// Reads the file named (read_log_for_display) and checks it as HandleFile does: not over
+// max_dat_file_size bytes, Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
 checked_log read_checked_log(const std::string& name);
 
 }  // namespace kelvra::cli

@@ -284,6 +284,38 @@ TEST_F(SelfRegistrationTest, Regsvr32EntersBothScriptsTheTypeLibraryAndTheHostEn
 
   ASSERT_EQ(run(L"regsvr32.exe /s /u \"" + path + L"\""), 0u);
   expect_unregistered();
+  // What is not registered is nothing to remove: unregistering again succeeds.
+  ASSERT_EQ(run(L"regsvr32.exe /s /u \"" + path + L"\""), 0u);
+  expect_unregistered();
+}
+
+TEST_F(SelfRegistrationTest, FailedRegistrationRemovesWhatItWroteAndUnregistrationSucceedsAfterIt) {
+  // A volatile key takes no lasting subkeys, so the step that enters one beneath it fails.
+  const struct {
+    const wchar_t* volatile_key;
+    const char* failing_step;
+  } cases[] = {
+      {prog_id, "the class script"},
+      {typelib_key.c_str(), "the type library"},
+  };
+  const registering_dll dll(testing_support::component_dll_path());
+  ASSERT_TRUE(dll.loaded());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing_step);
+    {
+      unique_hkey made;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, c.volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                                nullptr, made.put(), nullptr),
+                ERROR_SUCCESS);
+    }
+    log_host_calls();
+    EXPECT_TRUE(FAILED(dll.register_server()));
+    EXPECT_TRUE(host_calls().empty());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, c.volatile_key);
+    expect_unregistered();
+    EXPECT_EQ(dll.unregister_server(), S_OK);
+    expect_unregistered();
+  }
 }
 
 TEST_F(SelfRegistrationTest, RegisteringTwiceEqualsOnceAndClearsForeignSubkeysOfForceRemoveKeys) {
@@ -366,6 +398,28 @@ TEST_F(SelfRegistrationTest, EachFailedHostCallEndsRegistrationAndAllButTheDecla
     // The COM registration stays whatever the host answered.
     EXPECT_EQ(default_value(clsid_key + L"\\InprocServer32"), testing_support::component_dll_path());
     SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", nullptr);
+    EXPECT_EQ(dll.unregister_server(), S_OK);
+    expect_unregistered();
+  }
+}
+
+// A reinstallation's registration that the host refuses after the declaration withdraws that
+// declaration alone: the entry of the registration before it stays, as it was.
+TEST_F(SelfRegistrationTest, AWithdrawnReregistrationLeavesTheEntryCommittedBefore) {
+  const registering_dll dll(testing_support::component_dll_path());
+  ASSERT_TRUE(dll.loaded());
+  for (const wchar_t* plan : {L"ObtainRegistration:0x80004005", L"CommitComponent:0x80004005"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(plan)));
+    ASSERT_EQ(dll.register_server(), S_OK);
+    const std::optional<host_component> before = host_entry();
+    ASSERT_TRUE(before.has_value());
+    SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", plan);
+    EXPECT_EQ(dll.register_server(), E_FAIL);
+    SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", nullptr);
+    const std::optional<host_component> after = host_entry();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->icon, before->icon);
+    EXPECT_EQ(after->extensions, before->extensions);
     EXPECT_EQ(dll.unregister_server(), S_OK);
     expect_unregistered();
   }
