@@ -64,7 +64,7 @@ HRESULT run(const argument_list& arguments) noexcept {
   if (arguments.values == nullptr || arguments.count < 2) return E_INVALIDARG;
   const wchar_t* step = arguments.values[1];
   if (arguments.count == 2 && std::wcscmp(step, L"UnregisterSearchFilter") == 0) {
-    return kelvra::UnregisterSearchFilter();
+    return kelvra::unregister_search_filter();
   }
 #if KELVRA_HOST_STEPS
   if (arguments.count == 3 && std::wcscmp(step, L"UnregisterFromHost") == 0) {
