@@ -23,7 +23,8 @@ std::vector<log_chunk> log_chunks(const thread_log& log) {
   std::vector<log_chunk> chunks;
   utf16_text title = display_title(log.title());
   if (!title.empty()) chunks.push_back({log_chunk_kind::title, std::move(title)});
-  for (const post& p : split_posts(log.content())) {
+  post_reader posts(log.content());
+  for (post p; posts.next(p);) {
     utf16_text text = post_text(p);
     if (!text.empty()) chunks.push_back({log_chunk_kind::post, std::move(text)});
   }

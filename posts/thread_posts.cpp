@@ -33,16 +33,18 @@ post post_of(utf16_view line, std::size_t number) noexcept {
 
 }  // namespace
 
-std::vector<post> split_posts(utf16_view text) {
-  std::vector<post> posts;
-  for (std::size_t number = 1; !text.empty(); ++number) {
-    const std::size_t end = text.find(u'\n');
-    utf16_view line = text.substr(0, end);
-    text.remove_prefix(end == utf16_view::npos ? text.size() : end + 1);
+bool post_reader::next(post& p) noexcept {
+  while (!rest_.empty()) {
+    const std::size_t end = rest_.find(u'\n');
+    utf16_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end == utf16_view::npos ? rest_.size() : end + 1);
+    ++line_number_;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (!line.empty()) posts.push_back(post_of(line, number));
+    if (line.empty()) continue;
+    p = post_of(line, line_number_);
+    return true;
   }
-  return posts;
+  return false;
 }
 
 }  // namespace kelvra

@@ -98,6 +98,39 @@ for f in "$dir/over_limit.dat" "$dir/huge.dat" /dev/zero; do
   [ "$(cat "$dir/err")" = "kelvra: $f: larger than 1048576 bytes" ] || fail "$f: stderr [$(cat "$dir/err")]"
 done
 
+# --- Hostile logs: linear time (the test's CTest timeout), bounded memory ---------------------
+# Logs of the largest size that made the tag scan quadratic (unclosed tags, quotes that hop
+# over each other's tags), that make the most posts (one character each) or the most
+# references (ampersands). The document is written as it is made, so neither command holds it.
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+# AddressSanitizer keeps what is freed in a quarantine of 256 MiB, which half a million posts
+# fill; what is measured is what the program holds.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=4
+hostile_log() {  # hostile_log NAME UNIT: a Shift_JIS log of 1 MiB, its body UNIT repeated
+  { printf "a<>b<>c<>d<>${sjis_title}\nn<>m<>d<>"; yes -- "$2" | tr -d '\n' | head -c 1048576; } | head -c 1048575 > "$dir/$1"
+  printf '\n' >> "$dir/$1"
+}
+hostile_log unclosed.dat '<a'
+hostile_log quotes.dat "<a\"<a'"
+hostile_log ampersands.dat '&'
+{ printf "a<>b<>c<>d<>${sjis_title}\n"; yes a | head -c 1048576; } | head -c 1048576 > "$dir/one_character_posts.dat"
+for f in unclosed.dat quotes.dat ampersands.dat one_character_posts.dat; do
+  measure "$kelvra" html "$dir/$f"
+  [ "$measured_status" -eq 0 ] || fail "$f: html exited $measured_status ($(cat "$dir/err"))"
+  expect_bounded "html $f"
+  path=$dir/$f
+  printf 'filename: %d\n%s\n' "${#path}" "$path" > "$dir/message"
+  measure "$kelvra" html --recoll-execm < "$dir/message"
+  [ "$measured_status" -eq 0 ] || fail "$f: --recoll-execm exited $measured_status ($(cat "$dir/err"))"
+  expect_bounded "--recoll-execm $f"
+done
+run 0 html "$dir/one_character_posts.dat"
+[ "$(grep -c '^<div class="post"' "$dir/out")" -eq "$(grep -c . "$dir/one_character_posts.dat")" ] ||
+  fail "one_character_posts.dat: not one post per line"
+run 0 html "$dir/unclosed.dat"
+grep -qF '<p class="message">&lt;a&lt;a&lt;a' "$dir/out" || fail "unclosed.dat: the unclosed tags are not text"
+
 # --- Usage ------------------------------------------------------------------------------------
 for args in "html" "html a.dat b.dat" "html --bogus a.dat" "html --recoll-execm a.dat"; do
   run 2 $args
@@ -135,12 +168,17 @@ while IFS='|' read -r what input; do
   printf "$input" | "$kelvra" html --recoll-execm >"$dir/out" 2>"$dir/err"
   status=$?
   [ "$status" -eq 1 ] && grep -q '^kelvra: standard input: ' "$dir/err" || fail "--recoll-execm, $what: status $status, stderr [$(cat "$dir/err")]"
-done <<'EOF_CASES'
+done <<EOF_CASES
 no size|filename\n\n
 a size that is no number|filename: 1x\nab\n
 a field cut short|filename: 10\nabc
 a message cut short|filename: 3\nabc
 a field too large|filename: 99999999\n
+more fields than a message may have|$(for k in $(seq 65); do printf 'f%d: 0\\n' "$k"; done)\n
 EOF_CASES
+# As many fields as a message may have are answered.
+{ for k in $(seq 63); do printf 'f%d: 0\n' "$k"; done; field filename "$good"; echo; } |
+  "$kelvra" html --recoll-execm >"$dir/out" 2>"$dir/err" || fail "--recoll-execm, 64 fields: exited $?"
+grep -q '^Document: ' "$dir/out" || fail "--recoll-execm, 64 fields: no document"
 
 finish "kelvra html"

@@ -29,6 +29,8 @@ const text_case fragment_cases[] = {
     {"a quoted > does not close a tag", u"<a title=\"a>b\" x='>'>c</a>"sv, u"c"sv},
     {"a < that starts no tag is text", u"1 < 2, <3, <"sv, u"1 < 2, <3, <"sv},
     {"a tag that never closes is text", u"a <b c"sv, u"a <b c"sv},
+    {"a tag that does not close before the next < is text", u"<a <b>c <a title=\"x<y\">z"sv,
+     u"<a c <a title=\"x<y\">z"sv},
     {"the four named references", u"&lt;script&gt; &quot;x&quot; &amp;amp;"sv, u"<script> \"x\" &amp;"sv},
     {"decimal and hexadecimal references", u"&#9829;&#x41;&#X3042;&#128512;"sv, u"\u2665A\u3042\U0001F600"sv},
     {"references that name no character", u"&#0;&#xD800;&#1114112;&#99999999999999999999;"sv,
@@ -51,6 +53,35 @@ const text_case title_cases[] = {
     {"markup goes, references are decoded", u" <b>&quot;速報&quot;</b> &amp; 雑談 "sv, u"\"速報\" & 雑談"sv},
     {"white space only", u" \r"sv, u""sv},
 };
+
+// Texts that made the tag scan run to the end of the fragment from every "<", or the
+// reference scan from every "&": a mebibyte of units each, which took minutes when a scan
+// cost more than the units it passed. CTest's timeout of this program catches a return of it.
+TEST(fragment_text, takes_time_linear_in_hostile_fragments) {
+  struct hostile {
+    const char* what;
+    utf16_view unit;
+    utf16_view shown;  // what the fragment shows of the unit, repeated
+  };
+  const hostile cases[] = {
+      {"tags that never close", u"<a", u"<a"},
+      {"quotes that hop over each other's tags", u"<a\"<a'", u"<a\"<a'"},
+      {"unclosed quoted values", u"<a href=\"", u"<a href=\""},
+      {"ampersands", u"&", u"&"},
+      {"numeric references without an end", u"&#12", u"&#12"},
+      {"line breaks", u"<br>", u"\n"},
+  };
+  constexpr std::size_t units = 1 << 20;
+  for (const hostile& c : cases) {
+    SCOPED_TRACE(c.what);
+    utf16_text fragment, shown;
+    while (fragment.size() < units) {
+      fragment += c.unit;
+      shown += c.shown;
+    }
+    EXPECT_EQ(fragment_text(fragment), shown);
+  }
+}
 
 TEST(display_title, is_the_plain_title_without_surrounding_white_space) {
   for (const text_case& c : title_cases) {
@@ -81,10 +112,12 @@ const posts_case posts_cases[] = {
     {"no text, no posts", u""sv, {}},
 };
 
-TEST(split_posts, gives_every_line_as_a_post) {
+TEST(post_reader, gives_every_line_as_a_post) {
   for (const posts_case& c : posts_cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<post> got = split_posts(c.log);
+    post_reader reader(c.log);
+    std::vector<post> got;
+    for (post p; reader.next(p);) got.push_back(p);
     ASSERT_EQ(got.size(), c.posts.size());
     for (std::size_t k = 0; k < got.size(); ++k) {
       SCOPED_TRACE(k);
@@ -95,6 +128,10 @@ TEST(split_posts, gives_every_line_as_a_post) {
       EXPECT_EQ(got[k].message, c.posts[k].message);
       EXPECT_EQ(got[k].title, c.posts[k].title);
     }
+    post unchanged;
+    unchanged.number = 7;
+    EXPECT_FALSE(reader.next(unchanged));
+    EXPECT_EQ(unchanged.number, 7u);
   }
 }
 

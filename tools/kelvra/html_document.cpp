@@ -1,5 +1,6 @@
 #include "html_document.h"
 
+#include <algorithm>
 #include <string>
 
 #include "fragment_text.h"
@@ -11,12 +12,37 @@ namespace kelvra::cli {
 
 namespace {
 
+// The document's bytes on their way to the sink: handed on whenever a piece is full.
+class document_writer {
+ public:
+  explicit document_writer(const document_sink& sink) : sink_(sink) { bytes_.reserve(document_piece_size + 1024); }
+
+  byte_text& bytes() noexcept { return bytes_; }
+
+  void hand_on_if_full() {
+    if (bytes_.size() >= document_piece_size) hand_on();
+  }
+
+  void hand_on() {
+    if (bytes_.empty()) return;
+    sink_(bytes_);
+    bytes_.clear();
+  }
+
+ private:
+  const document_sink& sink_;
+  byte_text bytes_;
+};
+
 enum class line_breaks { as_br, as_space };
+
+// The units of text escaped in one go: a piece of output at most six times as long.
+constexpr std::size_t escape_slice = 8 * 1024;
 
 // Appends text as HTML character data: the characters of markup as references, each LF as
 // <br> (or a space, inside <title>), other control characters but the tab as spaces, which
 // HTML does not allow.
-void append_html_text(utf16_view text, line_breaks breaks, byte_text& out) {
+void append_html_slice(utf16_view text, line_breaks breaks, byte_text& out) {
   std::size_t run = 0;  // start of the units not yet written
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char16_t c = text[k];
@@ -40,52 +66,66 @@ void append_html_text(utf16_view text, line_breaks breaks, byte_text& out) {
   append_utf8(text.substr(run), out);
 }
 
-void append_field(const char* element, const char* css_class, utf16_view field, byte_text& out) {
-  out += '<';
-  out += element;
-  out += " class=\"";
-  out += css_class;
-  out += "\">";
-  append_html_text(fragment_text(field), line_breaks::as_br, out);
-  out += "</";
-  out += element;
-  out += '>';
+// append_html_slice over text of any length, a slice at a time, handing each piece on.
+void append_html_text(utf16_view text, line_breaks breaks, document_writer& out) {
+  while (!text.empty()) {
+    std::size_t slice = std::min(text.size(), escape_slice);
+    // A surrogate pair stays whole, or each half would become U+FFFD.
+    if (slice < text.size() && text[slice - 1] >= 0xD800 && text[slice - 1] <= 0xDBFF) ++slice;
+    append_html_slice(text.substr(0, slice), breaks, out.bytes());
+    out.hand_on_if_full();
+    text.remove_prefix(slice);
+  }
 }
 
-void append_post(const post& p, byte_text& out) {
+void append_field(const char* element, const char* css_class, utf16_view field, document_writer& out) {
+  byte_text& bytes = out.bytes();
+  bytes += '<';
+  bytes += element;
+  bytes += " class=\"";
+  bytes += css_class;
+  bytes += "\">";
+  append_html_text(fragment_text(field), line_breaks::as_br, out);
+  out.bytes() += "</";
+  out.bytes() += element;
+  out.bytes() += '>';
+}
+
+void append_post(const post& p, document_writer& out) {
   const std::string number = std::to_string(p.number);
-  out += "<div class=\"post\" id=\"p" + number + "\">\n";
-  out += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
+  out.bytes() += "<div class=\"post\" id=\"p" + number + "\">\n";
+  out.bytes() += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
   append_field("span", "name", p.name, out);
-  out += ' ';
+  out.bytes() += ' ';
   append_field("span", "mail", p.mail, out);
-  out += ' ';
+  out.bytes() += ' ';
   append_field("span", "date", p.date, out);
-  out += "</p>\n";
+  out.bytes() += "</p>\n";
   append_field("p", "message", p.message, out);
-  out += '\n';
+  out.bytes() += '\n';
   // The first post's title field is the thread's title, given above; any other is kept.
   if (p.number != 1 && !p.title.empty()) {
     append_field("p", "title", p.title, out);
-    out += '\n';
+    out.bytes() += '\n';
   }
-  out += "</div>\n";
+  out.bytes() += "</div>\n";
+  out.hand_on_if_full();
 }
 
 }  // namespace
 
-byte_text thread_log_html(const thread_log& log) {
+void write_thread_log_html(const thread_log& log, const document_sink& sink) {
   const utf16_text title = display_title(log.title());
-  byte_text out;
-  out.reserve(log.content().size() * 3 + 1024);
-  out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  document_writer out(sink);
+  out.bytes() += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   append_html_text(title, line_breaks::as_space, out);
-  out += "</title>\n</head>\n<body>\n<h1>";
+  out.bytes() += "</title>\n</head>\n<body>\n<h1>";
   append_html_text(title, line_breaks::as_space, out);
-  out += "</h1>\n";
-  for (const post& p : split_posts(log.content())) append_post(p, out);
-  out += "</body>\n</html>\n";
-  return out;
+  out.bytes() += "</h1>\n";
+  post_reader posts(log.content());
+  for (post p; posts.next(p);) append_post(p, out);
+  out.bytes() += "</body>\n</html>\n";
+  out.hand_on();
 }
 
 }  // namespace kelvra::cli
