@@ -1,7 +1,7 @@
 // The posts of hostile thread logs, in-process: kelvra html's document (write_thread_log_html,
 // counted, not kept) and the search filter's chunks (log_chunks), on logs of 64 KiB, 256 KiB
 // and 1 MiB whose body is one pattern repeated: tags that never close, quotes that hop over
-// each other's tags, one-character posts, ampersands; beside them an ordinary log of real
+// each other's tags, one-character posts, ampersands, quotes that all become links; beside them an ordinary log of real
 // posts. Work linear in the log gives the same time per MiB at every size.
 //
 //   posts_bench [benchmark options]
@@ -29,6 +29,7 @@ const pattern patterns[] = {
     {"hopping_quotes", "<a\"<a'"},
     {"one_character_posts", "a\n"},
     {"ampersands", "&"},
+    {"quote_links", ">>1,2 "},
     {"real_posts",
      "\x96\xBC\x96\xB3\x82\xB5\x82\xB3\x82\xF1<>sage<>2007/03/15(\x96\xD8) 15:00:00 ID:Kel1vraA<> "
      "\x8D\xA1\x93\xFA\x82\xCD\x82\xA2\x82\xA2\x93\x56\x8B\x43\x82\xC5\x82\xB7\x82\xCB\x81\x42 <br> "
@@ -38,9 +39,10 @@ const pattern patterns[] = {
 constexpr std::size_t sizes[] = {64 * 1024, 256 * 1024, 1024 * 1024};
 
 // A Shift_JIS log of exactly size bytes: a first line with a Japanese title (so that it is
-// detected as Shift_JIS), then the pattern's unit repeated, cut to fit, ending in LF.
+// detected as Shift_JIS), then a post whose message is the pattern's unit repeated, cut to fit,
+// ending in LF.
 thread_log hostile_log(const pattern& p, std::size_t size) {
-  byte_text bytes = "\x96\xBC\x96\xB3<><>2007/03/15<>\x8D\xA1\x93\xFA<>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68\n";
+  byte_text bytes = "\x96\xBC\x96\xB3<><>2007/03/15<>\x8D\xA1\x93\xFA<>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68\nn<>m<>d<>";
   while (bytes.size() < size) bytes += p.unit;
   bytes.resize(size - 1);
   bytes += '\n';

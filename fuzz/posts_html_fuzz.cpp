@@ -4,10 +4,10 @@
 // included) when it is odd.
 //
 // Every field's plain text is no longer than its fragment; the reader gives every line that
-// is not empty as a post, in order. The document of an accepted log is well-formed UTF-8, the
+// is not empty as a post, in order, in both layouts (2ch's and したらば's). The document of an accepted log is well-formed UTF-8, the
 // same bytes every time it is made, handed on in bounded pieces, and holds no markup but the
-// writer's own: every "<" starts one of its tags, every "&" one of its references, and no ">"
-// stands outside a tag. libFuzzer's per-input timeout of this target holds the time linear.
+// writer's own: every "<" starts one of its tags (its quote links included), every "&" one of
+// its references, and no ">" stands outside a tag. libFuzzer's per-input timeout of this target holds the time linear.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,12 +38,14 @@ utf16_text text_of_input(const std::uint8_t* data, std::size_t size) {
 
 void check_posts(utf16_view text) {
   kelvra::post_reader reader(text);
+  const bool numbered_by_line = reader.format() == kelvra::log_format::two_channel;
   std::size_t lines = 0, last_number = 0;
   for (kelvra::post p; reader.next(p);) {
-    require(p.number > last_number, "posts come in order");
+    require(!numbered_by_line || p.number > last_number, "a 2ch log's posts are numbered by their lines");
+    require(p.first == (lines == 0), "the first post is marked first");
     last_number = p.number;
     ++lines;
-    for (const utf16_view field : {p.name, p.mail, p.date, p.message, p.title}) {
+    for (const utf16_view field : {p.name, p.mail, p.date, p.message, p.title, p.id}) {
       require(kelvra::fragment_text(field).size() <= field.size(), "a field's text is no longer than its fragment");
     }
   }
@@ -80,10 +82,10 @@ bool is_utf8(byte_view text) {
 // The writer's tags, a post's number in them written as N.
 constexpr std::string_view own_tags[] = {
     "<!DOCTYPE html>", "<html>", "</html>", "<head>", "</head>", "<meta charset=\"utf-8\">",
-    "<title>", "</title>", "<body>", "</body>", "<h1>", "</h1>", "<br>",
+    "<meta name=\"viewport\" content=\"width=device-width\">", "<style>", "</style>", "<title>", "</title>", "<body>", "</body>", "<h1>", "</h1>", "<br>",
     "<div class=\"post\" id=\"pN\">", "</div>", "<p class=\"head\">", "<p class=\"message\">",
     "<p class=\"title\">", "</p>", "<span class=\"number\">", "<span class=\"name\">",
-    "<span class=\"mail\">", "<span class=\"date\">", "</span>",
+    "<span class=\"mail\">", "<span class=\"date\">", "</span>", "<a href=\"#pN\">", "</a>",
 };
 constexpr std::string_view own_references[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
 

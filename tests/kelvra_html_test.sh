@@ -14,7 +14,7 @@ expect_not_in_out() { ! grep -qF -- "$1" "$dir/out" || fail "[$1] in the output 
 expect_own_tags_only() {
   local odd
   odd=$(grep -o '<[^>]*>' "$dir/out" | sed -E 's/^<\/?([!A-Za-z0-9]+).*/\1/' | sort -u |
-        grep -vxE '!DOCTYPE|html|head|meta|title|body|h1|div|p|span|br')
+        grep -vxE '!DOCTYPE|html|head|meta|title|style|body|h1|div|p|span|br|a')
   [ -z "$odd" ] || fail "$1: tags that are not the document's own: $odd"
 }
 
@@ -45,7 +45,7 @@ EOF_CASES
 # anchors, <b>), references are decoded and the text escaped once.
 run 0 html "$examples/shift_jis_thread.dat"
 expect_in_out '<span class="name">名無しさん◆Trip12345</span>' "the trip"
-expect_in_out '<p class="message"> &gt;&gt;2 <br>' "the anchor"
+expect_in_out '<p class="message"> <a href="#p2">&gt;&gt;2</a> <br>' "the anchor, our own link now"
 expect_in_out '&lt;script&gt;alert(&quot;乗っ取り&quot;)&lt;/script&gt; <br>' "the quoted script"
 expect_in_out ' 太字も効きません &amp; 安心です。 </p>' "the <b> tag"
 expect_not_in_out '&amp;amp;' "shift_jis_thread.dat (escaped twice)"
@@ -67,6 +67,34 @@ expect_in_out "  	tab</p>" "hostile.dat (control characters)"
 expect_in_out '<span class="name">&quot;&gt;x</span>' "hostile.dat (the second name)"
 expect_not_in_out 'after' "hostile.dat (the text after the NUL)"
 expect_own_tags_only hostile.dat
+
+# Quotes link to the posts of the log they name, in half- and full-width forms, ranges to
+# their first post, lists entry by entry; a quote of a post the log lacks stays text.
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+{ sjis "名無し<><>2007/03/15<>本文<>引用のスレ"; printf '\n'
+  for n in 2 3 4; do sjis "名無し<><>2007/03/15<>ポスト$n<>"; printf '\n'; done
+  sjis "名無し<><>2007/03/15<>&gt;&gt;2 ＞＞３ >>2-4,3 >>9 ＞＞１，９，４<>"; printf '\n'; } > "$dir/quotes.dat"
+run 0 html "$dir/quotes.dat"
+expect_in_out '<p class="message"><a href="#p2">&gt;&gt;2</a> <a href="#p3">＞＞３</a> <a href="#p2">&gt;&gt;2-4</a>,<a href="#p3">3</a> &gt;&gt;9 <a href="#p1">＞＞１</a>，９，<a href="#p4">４</a></p>' quotes.dat
+expect_own_tags_only quotes.dat
+
+# したらば logs: seven fields, the title in the first line's sixth, the post's number its first
+# field (numbers may skip), the ID after the date; a line of the other layout is still shown.
+euc() { printf '%s' "$1" | iconv -f UTF-8 -t EUC-JP; }
+{ euc "1<>名無しさん<><>2010/05/05(水) 05:05:05<>したらばの蜃気楼<>したらば蜃気楼スレ<>abcd1234"; printf '\n'
+  euc "3<>名無しさん<>sage<>2010/05/05(水) 05:10:00<>&gt;&gt;1 はい<><>efgh5678"; printf '\n'
+  euc "壊れた行"; printf '\n'; } > "$dir/shitaraba.dat"
+run 0 html "$dir/shitaraba.dat"
+expect_in_out '<title>したらば蜃気楼スレ</title>' shitaraba.dat
+expect_in_out '<div class="post" id="p1">
+<p class="head"><span class="number">1</span> <span class="name">名無しさん</span> <span class="mail"></span> <span class="date">2010/05/05(水) 05:05:05 ID:abcd1234</span></p>
+<p class="message">したらばの蜃気楼</p>
+</div>' shitaraba.dat
+expect_in_out '<div class="post" id="p3">
+<p class="head"><span class="number">3</span> <span class="name">名無しさん</span> <span class="mail">sage</span> <span class="date">2010/05/05(水) 05:10:00 ID:efgh5678</span></p>
+<p class="message"><a href="#p1">&gt;&gt;1</a> はい</p>' shitaraba.dat
+expect_in_out '<span class="name">壊れた行</span>' shitaraba.dat
+expect_not_in_out '&lt;&gt;' shitaraba.dat
 
 # --- Refusals: no document, the reason, status 1 ----------------------------------------------
 while IFS='|' read -r file reason; do

@@ -49,6 +49,9 @@ const chunks_case chunks_cases[] = {
     {"a title field on a later line is part of that post",
      "@<><>1<>#<>%\n@<><>2<>#<>% 2\n"sv, {{title, "%"}, {post, "@\n1\n#"}, {post, "@\n2\n#\n% 2"}}},
     {"a line of three fields", "@<>#<>%\n"sv, {{title, "%"}, {post, "@\n#\n%"}}},
+    {"したらば: the title is the first line's sixth field, the ID follows the date",
+     "1<>@<><>2010/05/05<>#<>%<>abcd1234\n3<>@<>sage<>2010/05/06<>#<><>efgh\nbroken\n"sv,
+     {{title, "%"}, {post, "@\n2010/05/05 ID:abcd1234\n#"}, {post, "@\nsage\n2010/05/06 ID:efgh\n#"}, {post, "broken"}}},
     {"the posts end where the content does, at its first NUL",
      "@<><>1<>####<>%\n@<><>2<>#\0#<>\n@<><>3<>#<>\n"sv, {{title, "%"}, {post, "@\n1\n####"}, {post, "@\n2\n#"}}},
 };
