@@ -44,7 +44,7 @@ const char* server_entry_name(const wchar_t* argument) noexcept {
 HRESULT call_server_entry(const char* function, const wchar_t* dll_path) noexcept {
   // The DLL's own folder is searched for what it imports, as regsvr32 does it.
   const kelvra::unique_module dll(LoadLibraryExW(dll_path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!dll) return HRESULT_FROM_WIN32(GetLastError());
+  RETURN_LAST_ERROR_IF(!dll);
   const auto entry = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
       reinterpret_cast<void*>(GetProcAddress(dll.get(), function)));
   if (entry == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
