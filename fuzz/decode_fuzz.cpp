@@ -2,7 +2,7 @@
 // the number of cuts (0-63), the next bytes give each piece's length (0-255), and the rest is
 // the text to decode. After every translate at most an unfinished sequence stays pending (one
 // byte for Shift_JIS, two for EUC-JP); the streamed text equals the whole-string decoder's;
-// the whole-string text equals the reference decoder's (tests/reference_decoders.cpp, written
+// the whole-string text equals the reference decoder's (tests/encoding/reference_decoders.cpp, written
 // from the published code lists); decoding straight into memory writes what translate_from
 // appends, within one unit per byte; the block decoder fed the pieces as blocks, each into memory
 // of exactly the room it asks for, gives the whole-string text; every byte gives a part of a

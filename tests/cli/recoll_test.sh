@@ -4,11 +4,11 @@
 # encodings; hits carry the thread title; refused files are indexed by name only; markup in a
 # post stays text. Both handler forms are checked: the persistent one (execm, as shipped) and
 # one process per file (exec).
-#   tests/recoll_test.sh PATH_TO_KELVRA WORK_DIR   (WORK_DIR is emptied first)
+#   tests/cli/recoll_test.sh PATH_TO_KELVRA WORK_DIR   (WORK_DIR is emptied first)
 set -u
 kelvra=${1:?usage: recoll_test.sh PATH_TO_KELVRA WORK_DIR}
 work=${2:?usage: recoll_test.sh PATH_TO_KELVRA WORK_DIR}
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 examples=$source_dir/examples
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

@@ -2,11 +2,11 @@
 # The contract of "kelvra html": a thread log as one HTML document in UTF-8 (its title, one
 # element per post, nothing from the file as markup), or the reason it is none with status 1;
 # the bound on what it reads; the Recoll persistent-handler protocol of --recoll-execm.
-#   tests/kelvra_html_test.sh PATH_TO_KELVRA
+#   tests/cli/kelvra_html_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_html_test.sh PATH_TO_KELVRA}
-examples=$(cd "$(dirname "$0")/../examples" && pwd)
-source "$(dirname "$0")/cli_test_support.sh"
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+source "$(dirname "$0")/../support/cli_test_support.sh"
 expect_in_out() { grep -qF -- "$1" "$dir/out" || fail "no [$1] in the output of $2"; }
 expect_not_in_out() { ! grep -qF -- "$1" "$dir/out" || fail "[$1] in the output of $2"; }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # examples/: make_examples reproduces every checked-in log byte for byte, and writes no file
 # that is not checked in; kelvra index accepts the logs and refuses the files named refused_*.
-#   tests/examples_test.sh PATH_TO_KELVRA
+#   tests/cli/examples_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: examples_test.sh PATH_TO_KELVRA}
-examples=$(cd "$(dirname "$0")/../examples" && pwd)
-source "$(dirname "$0")/cli_test_support.sh"
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+source "$(dirname "$0")/../support/cli_test_support.sh"
 
 "$examples/make_examples" "$dir" || fail "make_examples exited $?"
 checked_in=$(cd "$examples" && find . -type f ! -name make_examples | LC_ALL=C sort)

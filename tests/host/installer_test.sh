@@ -11,7 +11,7 @@
 # uninstaller removes the component's keys and host entry by name). The DLLs installed carry no
 # debug sections. With a 64-bit base prefix, the same installer in a 64-bit prefix installs the
 # 64-bit filter, registered in the 64-bit registry view only.
-#   tests/installer_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX SETUP_EXE REGISTRAR_DLL CLSID
+#   tests/host/installer_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX SETUP_EXE REGISTRAR_DLL CLSID
 #                           FILTER_CLSID HANDLER_CLSID IID LIBID APPID [BASE_PREFIX64 OWN_PREFIX64]
 set -u
 own_prefix_run=$1 base_prefix=$2 prefix=$3 setup=$4 registrar=$5 clsid=$6 filter_clsid=$7 handler_clsid=$8

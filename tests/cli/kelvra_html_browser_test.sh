@@ -4,11 +4,11 @@
 # the classes it gives; every link goes to the id of a post on the page, and every quote of a
 # post on the page is such a link; the markup that the logs quote (a script, <b>, <i>) is text
 # of the page, not elements.
-#   tests/kelvra_html_browser_test.sh PATH_TO_KELVRA
+#   tests/cli/kelvra_html_browser_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_html_browser_test.sh PATH_TO_KELVRA}
-examples=$(cd "$(dirname "$0")/../examples" && pwd)
-source "$(dirname "$0")/cli_test_support.sh"
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+source "$(dirname "$0")/../support/cli_test_support.sh"
 
 command -v chromium >/dev/null || { echo "FAIL: chromium not found (scripts/setup installs it)" >&2; exit 1; }
 # Chromium keeps a profile and caches under its home: the test's own.

@@ -3,10 +3,10 @@
 # update does on a fresh machine: every apt-get call waits for the lock rather than failing at
 # once with status 100. The package tools are stand-ins on PATH that report every package
 # missing and, for apt-get, fail as a held lock does unless the call waits for it.
-#   tests/setup_test.sh PATH_TO_SETUP
+#   tests/scripts/setup_test.sh PATH_TO_SETUP
 set -u
 setup=${1:?usage: setup_test.sh PATH_TO_SETUP}
-source "$(dirname "$0")/cli_test_support.sh"
+source "$(dirname "$0")/../support/cli_test_support.sh"
 
 stand_in() { printf '#!/bin/sh\n%s\n' "$2" > "$dir/$1"; chmod +x "$dir/$1"; }
 stand_in dpkg-query 'exit 1'

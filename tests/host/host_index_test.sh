@@ -7,7 +7,7 @@
 # examples/ lacks: spaces, Japanese, an upper-case extension in a subfolder, an empty file, a
 # folder named like a log and a file that is no log. Also the text output, an empty folder, a
 # missing folder, and no component registered.
-#   tests/host_index_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX HOST_INDEX REGISTRAR_DLL
+#   tests/host/host_index_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX HOST_INDEX REGISTRAR_DLL
 #                            COMPONENT_DLL EXAMPLES_DIR NATIVE_KELVRA
 set -u
 own_prefix_run=$1 base_prefix=$2 prefix=$3 host_index=$4 registrar=$5 component=$6 examples=$7 kelvra=$8
@@ -15,7 +15,7 @@ if [ ! -x "$kelvra" ]; then
   echo "SKIP: no native kelvra at $kelvra to compare with: build the native preset first"
   exit 77
 fi
-source "$(dirname "$0")/cli_test_support.sh"
+source "$(dirname "$0")/../support/cli_test_support.sh"
 export LC_ALL=C.UTF-8  # Wine maps file names and arguments through the locale's character set
 wine_run="$(dirname "$own_prefix_run")/wine-run"
 

@@ -2,13 +2,13 @@
 # kelvra.exe under Wine opens files by names in any script: the arguments reach it in UTF-16
 # whatever the system's ANSI code page (Wine's under the C.UTF-8 locale is 1252, which has no
 # Japanese), and each command that opens a file opens it by that name.
-#   tests/kelvra_windows_test.sh WINE_RUN PREFIX KELVRA_EXE
+#   tests/cli/kelvra_windows_test.sh WINE_RUN PREFIX KELVRA_EXE
 set -u
 wine_run=${1:?usage: kelvra_windows_test.sh WINE_RUN PREFIX KELVRA_EXE}
 prefix=${2:?}
 exe=${3:?}
 kelvra=$(mktemp)
-source "$(dirname "$0")/cli_test_support.sh"
+source "$(dirname "$0")/../support/cli_test_support.sh"
 trap 'rm -rf "$dir" "$kelvra"' EXIT
 printf '#!/bin/sh\nexec "%s" "%s" "%s" "$@"\n' "$wine_run" "$prefix" "$exe" > "$kelvra"
 chmod +x "$kelvra"

@@ -2,10 +2,10 @@
 # The contract of "kelvra index": one JSON object per line per file, either the six properties of
 # the event or the refusal with its description and HRESULT; exit status 0 (all indexed), 1 (a
 # file refused) or 2 (usage).
-#   tests/kelvra_index_test.sh PATH_TO_KELVRA
+#   tests/cli/kelvra_index_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_index_test.sh PATH_TO_KELVRA}
-source "$(dirname "$0")/cli_test_support.sh"
+source "$(dirname "$0")/../support/cli_test_support.sh"
 
 # expect_out EXPECTED: standard output, with each "last_modified_time" number replaced by T.
 expect_out() {

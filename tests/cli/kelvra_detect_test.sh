@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The contract of "kelvra detect": one "KIND<TAB>FILE" line per file, errors on standard error,
 # exit status 0, 1 (a file could not be read) or 2 (usage).
-#   tests/kelvra_detect_test.sh PATH_TO_KELVRA
+#   tests/cli/kelvra_detect_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: kelvra_detect_test.sh PATH_TO_KELVRA}
 dir=$(mktemp -d)
