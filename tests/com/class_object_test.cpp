@@ -31,7 +31,7 @@ HRESULT RecordingCreate(IUnknown* outer, REFIID iid, void** out) noexcept {
   return last_creation.answer;
 }
 
-class ClassObjectTest : public ::testing::Test {
+class class_object_test : public ::testing::Test {
  protected:
   void SetUp() override {
     last_creation = {};
@@ -42,12 +42,12 @@ class ClassObjectTest : public ::testing::Test {
   com_ptr<IUnknown> cached;  // the object map's own reference
 };
 
-TEST_F(ClassObjectTest, CachedReferenceHoldsNoLock) {
+TEST_F(class_object_test, cached_reference_holds_no_lock) {
   ASSERT_TRUE(cached);
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ClassObjectTest, OtherReferencesTogetherHoldOneLock) {
+TEST_F(class_object_test, other_references_together_hold_one_lock) {
   com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   ASSERT_TRUE(factory);
   EXPECT_EQ(module.GetLockCount(), 1);
@@ -63,7 +63,7 @@ TEST_F(ClassObjectTest, OtherReferencesTogetherHoldOneLock) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ClassObjectTest, ReferencesFromManyThreadsLeaveNoLock) {
+TEST_F(class_object_test, references_from_many_threads_leave_no_lock) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([this] {
@@ -77,7 +77,7 @@ TEST_F(ClassObjectTest, ReferencesFromManyThreadsLeaveNoLock) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ClassObjectTest, AnswersIUnknownAndIClassFactoryOnly) {
+TEST_F(class_object_test, answers_IUnknown_and_IClassFactory_only) {
   com_ptr<IUnknown> unknown;
   EXPECT_EQ(cached->QueryInterface(IID_IUnknown, unknown.put_void()), S_OK);
   EXPECT_EQ(unknown.get(), cached.get());
@@ -92,7 +92,7 @@ TEST_F(ClassObjectTest, AnswersIUnknownAndIClassFactoryOnly) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ClassObjectTest, CreateInstanceRefusesOrPassesOnToTheInstanceCreator) {
+TEST_F(class_object_test, CreateInstance_refuses_or_passes_on_to_the_instance_creator) {
   counting_unknown outer;
   struct creation {
     IUnknown* outer;
@@ -125,13 +125,13 @@ TEST_F(ClassObjectTest, CreateInstanceRefusesOrPassesOnToTheInstanceCreator) {
   EXPECT_EQ(outer.references, 0u);
 }
 
-TEST_F(ClassObjectTest, CreateInstanceRefusesANullOutReference) {
+TEST_F(class_object_test, CreateInstance_refuses_a_null_out_reference) {
   com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
   EXPECT_EQ(last_creation.calls, 0);
 }
 
-TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
+TEST_F(class_object_test, LockServer_takes_and_gives_back_module_locks) {
   com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   ASSERT_EQ(module.GetLockCount(), 1);  // the reference held by factory
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
@@ -144,7 +144,7 @@ TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ClassObjectTest, UnmatchedLockServerFalseGivesBackNoOtherLock) {
+TEST_F(class_object_test, unmatched_LockServer_false_gives_back_no_other_lock) {
   com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
   module.Lock();  // as a live object holds one
   ASSERT_EQ(module.GetLockCount(), 2);
@@ -160,7 +160,7 @@ TEST_F(ClassObjectTest, UnmatchedLockServerFalseGivesBackNoOtherLock) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
+TEST(create_class_object, failed_request_destroys_the_object_and_hands_out_nothing) {
   dll_module module;
   void* out = &out;
   EXPECT_EQ(create_cached_class_object(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);

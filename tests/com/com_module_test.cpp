@@ -64,16 +64,16 @@ void ResetCounters() {
 }
 
 // The process state in its load order: COM module first, then the module object.
-class ComModuleTest : public ::testing::Test {
+class com_module_test : public ::testing::Test {
  protected:
-  ComModuleTest() { ResetCounters(); }
+  com_module_test() { ResetCounters(); }
 
   test_object_map map;
   com_module com{map.entries};
   dll_module module;
 };
 
-TEST_F(ComModuleTest, TwoRequestsYieldTheSameClassObject) {
+TEST_F(com_module_test, two_requests_yield_the_same_class_object) {
   com_ptr<IClassFactory> first;
   com_ptr<IClassFactory> second;
   ASSERT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, first.put_void()), S_OK);
@@ -87,7 +87,7 @@ TEST_F(ComModuleTest, TwoRequestsYieldTheSameClassObject) {
   EXPECT_EQ(process_can_unload_now(), S_OK);
 }
 
-TEST_F(ComModuleTest, RefusedRequestsHandOutNothing) {
+TEST_F(com_module_test, refused_requests_hand_out_nothing) {
   struct request {
     const CLSID* clsid;
     const IID* iid;
@@ -106,7 +106,7 @@ TEST_F(ComModuleTest, RefusedRequestsHandOutNothing) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ComModuleTest, ClassObjectAskedForAnotherInterfaceStaysCached) {
+TEST_F(com_module_test, class_object_asked_for_another_interface_stays_cached) {
   void* out = nullptr;
   ASSERT_EQ(com.get_class_object(clsid_first, IID_IDispatch, &out), E_NOINTERFACE);
   EXPECT_EQ(process_can_unload_now(), S_OK);
@@ -115,7 +115,7 @@ TEST_F(ComModuleTest, ClassObjectAskedForAnotherInterfaceStaysCached) {
   EXPECT_EQ(class_object_creations, 1);
 }
 
-TEST_F(ComModuleTest, FailedCreationCachesNothingAndTheNextRequestTriesAgain) {
+TEST_F(com_module_test, failed_creation_caches_nothing_and_the_next_request_tries_again) {
   creation_failure = E_OUTOFMEMORY;
   void* out = &out;
   EXPECT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, &out), E_OUTOFMEMORY);
@@ -126,7 +126,7 @@ TEST_F(ComModuleTest, FailedCreationCachesNothingAndTheNextRequestTriesAgain) {
   EXPECT_EQ(class_object_creations, 2);
 }
 
-TEST_F(ComModuleTest, ThreadsRacingForTheFirstRequestGetOneClassObject) {
+TEST_F(com_module_test, threads_racing_for_the_first_request_get_one_class_object) {
   constexpr int thread_count = 8;
   creation_delay_ms = 50;
   std::atomic<bool> go{false};
@@ -158,7 +158,7 @@ HRESULT FakeCreateClassObject(instance_creator, REFIID iid, void** out) noexcept
   return fake_class_object->QueryInterface(iid, out);
 }
 
-TEST(ComModuleLifecycleTest, StartsAndStopsWithTheModuleObjectAndReleasesTheCachedClassObject) {
+TEST(com_module_lifecycle, starts_and_stops_with_the_module_object_and_releases_the_cached_class_object) {
   ResetCounters();
   counting_unknown class_object;
   fake_class_object = &class_object;

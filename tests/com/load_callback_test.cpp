@@ -8,7 +8,7 @@
 namespace kelvra {
 namespace {
 
-TEST(LoadCallbackTest, RefusesOnlyAProcessAttachAfterAFailedStart) {
+TEST(load_callback, refuses_only_a_process_attach_after_a_failed_start) {
   struct load_call {
     DWORD reason;
     bool init_failed;
@@ -28,7 +28,7 @@ TEST(LoadCallbackTest, RefusesOnlyAProcessAttachAfterAFailedStart) {
   }
 }
 
-TEST(LoadCallbackTest, ASuccessfulStartLeavesTheFlagClear) {
+TEST(load_callback, a_successful_start_leaves_the_flag_clear) {
   com_module com({});
   dll_module module;
   EXPECT_TRUE(com.initialised());

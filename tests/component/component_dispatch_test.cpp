@@ -88,7 +88,7 @@ VARIANT DispatchArgument(IDispatch* object) {
 
 // Each test gets the DLL freshly loaded, so its type-information cache starts empty, and
 // leaves it unloadable: every object and every lock given back.
-class ComponentDispatchTest : public ::testing::Test {
+class component_dispatch : public ::testing::Test {
  protected:
   // The Wine prefix outlives the test run, and so would a registration left behind.
   static void SetUpTestSuite() { unregister_type_library(); }
@@ -138,7 +138,7 @@ class ComponentDispatchTest : public ::testing::Test {
   unique_bstr missing_path{SysAllocString(directory.file(L"missing.dat").c_str())};
 };
 
-TEST_F(ComponentDispatchTest, InvokeNeedsTheRegisteredLibraryWhileTheDirectCallDoesNot) {
+TEST_F(component_dispatch, Invoke_needs_the_registered_library_while_the_direct_call_does_not) {
   com_ptr<ITypeLib> unregistered;
   const HRESULT load = LoadRegTypeLib(LIBID_sampleLib, 1, 0, english_us, unregistered.put());
   ASSERT_TRUE(FAILED(load));
@@ -168,12 +168,12 @@ TEST_F(ComponentDispatchTest, InvokeNeedsTheRegisteredLibraryWhileTheDirectCallD
   EXPECT_EQ(event_factory->events().size(), 2u);
 }
 
-class RegisteredDispatchTest : public ComponentDispatchTest {
+class registered_dispatch : public component_dispatch {
  protected:
   registered_type_library registration;
 };
 
-TEST_F(RegisteredDispatchTest, GetTypeInfoHandsOutTheOneCachedInformationForAnyIndex) {
+TEST_F(registered_dispatch, GetTypeInfo_hands_out_the_one_cached_information_for_any_index) {
   com_ptr<ITypeInfo> first, third;
   ASSERT_EQ(component->GetTypeInfo(0, english_us, first.put()), S_OK);
   ASSERT_EQ(component->GetTypeInfo(3, japanese, third.put()), S_OK);
@@ -192,10 +192,10 @@ struct names_case {
 };
 void PrintTo(const names_case& c, std::ostream* os) { *os << c.name; }
 
-class GetIDsOfNamesTest : public RegisteredDispatchTest,
+class get_ids_of_names : public registered_dispatch,
                           public ::testing::WithParamInterface<names_case> {};
 
-TEST_P(GetIDsOfNamesTest, AnswersTheTypeLibrarysDispids) {
+TEST_P(get_ids_of_names, answers_the_type_librarys_dispids) {
   const names_case& c = GetParam();
   std::vector<LPOLESTR> names;
   for (const wchar_t* name : c.names) names.push_back(const_cast<LPOLESTR>(name));
@@ -206,8 +206,7 @@ TEST_P(GetIDsOfNamesTest, AnswersTheTypeLibrarysDispids) {
   EXPECT_EQ(ids, c.ids);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, GetIDsOfNamesTest,
+INSTANTIATE_TEST_SUITE_P(names, get_ids_of_names,
     ::testing::Values(
         names_case{"Cached", {L"HandleFile"}, S_OK, {1}},
         // Names that are not cached as written are matched without regard to case.
@@ -220,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         names_case{"NullName", {nullptr}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RegisteredDispatchTest, GetIDsOfNamesRefusesNullArrays) {
+TEST_F(registered_dispatch, GetIDsOfNames_refuses_null_arrays) {
   LPOLESTR name = const_cast<LPOLESTR>(L"HandleFile");
   DISPID id = 0;
   EXPECT_EQ(component->GetIDsOfNames(IID_NULL, nullptr, 1, english_us, &id), E_INVALIDARG);
@@ -261,10 +260,10 @@ void InVariantsByReference(BSTR& text, IDispatch*& object, VARIANT& path, VARIAN
   factory.pvarVal = &inner_factory;
 }
 
-class InvokeArgumentsTest : public RegisteredDispatchTest,
+class invoke_arguments : public registered_dispatch,
                             public ::testing::WithParamInterface<argument_case> {};
 
-TEST_P(InvokeArgumentsTest, ReachHandleFileConverted) {
+TEST_P(invoke_arguments, reach_HandleFile_converted) {
   const std::wstring file = directory.write(L"ascii.dat", "not a japanese log<>title\n");
   unique_bstr text(SysAllocString(file.c_str()));
   BSTR text_argument = text.get();
@@ -278,7 +277,7 @@ TEST_P(InvokeArgumentsTest, ReachHandleFileConverted) {
   EXPECT_EQ(FirstEventUri(), file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, InvokeArgumentsTest,
+INSTANTIATE_TEST_SUITE_P(arguments, invoke_arguments,
                          ::testing::Values(argument_case{"ByValue", &ByValue},
                                            argument_case{"ByReference", &ByReference},
                                            argument_case{"FactoryAsIUnknown", &FactoryAsIUnknown},
@@ -286,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, InvokeArgumentsTest,
                                                          &InVariantsByReference}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RegisteredDispatchTest, ANumberForThePathIsConvertedToText) {
+TEST_F(registered_dispatch, a_number_for_the_path_is_converted_to_text) {
   VARIANT number;
   number.vt = VT_I4;
   number.lVal = 12345;
@@ -299,7 +298,7 @@ TEST_F(RegisteredDispatchTest, ANumberForThePathIsConvertedToText) {
 
 // A failure that has no description reaches the caller with none, even when an earlier call
 // left a description the caller never read.
-TEST_F(RegisteredDispatchTest, AFailedAttributeQueryCarriesNoEarlierDescription) {
+TEST_F(registered_dispatch, a_failed_attribute_query_carries_no_earlier_description) {
   EXPECT_EQ(component->HandleFile(missing_path.get(), nullptr), E_POINTER);  // "No event factory"
   const invoke_outcome outcome = InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
                                                   DispatchArgument(factory_dispatch()));
@@ -308,7 +307,7 @@ TEST_F(RegisteredDispatchTest, AFailedAttributeQueryCarriesNoEarlierDescription)
   EXPECT_EQ(outcome.description, L"");
 }
 
-TEST_F(RegisteredDispatchTest, WrongArgumentCountNeverReachesHandleFile) {
+TEST_F(registered_dispatch, wrong_argument_count_never_reaches_HandleFile) {
   VARIANT path = BstrArgument(missing_path.get());
   DISPPARAMS params{&path, nullptr, 1, 0};
   UINT argument_error = 0;
@@ -318,7 +317,7 @@ TEST_F(RegisteredDispatchTest, WrongArgumentCountNeverReachesHandleFile) {
   EXPECT_TRUE(event_factory->events().empty());
 }
 
-TEST_F(RegisteredDispatchTest, InvokeSendsTheEventOfAThreadLog) {
+TEST_F(registered_dispatch, Invoke_sends_the_event_of_a_thread_log) {
   const std::string_view log = "@<><>2005/01/01 00:00<> # <>%\n@<><>2005/01/01 00:01<> # <>\n";
   const std::wstring file =
       directory.write(L"thread.dat", testing_support::bytes_of(log, encoding_kind::shift_jis));
@@ -333,7 +332,7 @@ TEST_F(RegisteredDispatchTest, InvokeSendsTheEventOfAThreadLog) {
   EXPECT_EQ(FirstEventUri(), file);
 }
 
-TEST_F(RegisteredDispatchTest, ConcurrentFirstCallsAllReachHandleFile) {
+TEST_F(registered_dispatch, concurrent_first_calls_all_reach_HandleFile) {
   std::vector<std::thread> threads;
   std::vector<invoke_outcome> outcomes(8);
   for (invoke_outcome& outcome : outcomes) {
@@ -360,17 +359,17 @@ struct locale_case {
 };
 void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
 
-class CallerLocaleTest : public RegisteredDispatchTest,
+class caller_locale : public registered_dispatch,
                          public ::testing::WithParamInterface<locale_case> {
  protected:
   void SetUp() override {
-    RegisteredDispatchTest::SetUp();
+    registered_dispatch::SetUp();
     saved_locale = GetThreadLocale();
     ASSERT_TRUE(SetThreadLocale(GetParam().thread_locale));
   }
   void TearDown() override {
     SetThreadLocale(saved_locale);
-    RegisteredDispatchTest::TearDown();
+    registered_dispatch::TearDown();
   }
 
   LCID saved_locale = 0;
@@ -378,7 +377,7 @@ class CallerLocaleTest : public RegisteredDispatchTest,
 
 // The library is registered for its own locale only; a caller of any locale loads it first,
 // through Invoke or through GetIDsOfNames.
-TEST_P(CallerLocaleTest, FirstInvokeReachesHandleFile) {
+TEST_P(caller_locale, first_Invoke_reaches_HandleFile) {
   const invoke_outcome outcome =
       InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
                        DispatchArgument(factory_dispatch()), GetParam().lcid);
@@ -387,15 +386,14 @@ TEST_P(CallerLocaleTest, FirstInvokeReachesHandleFile) {
   EXPECT_EQ(event_factory->events().size(), 1u);
 }
 
-TEST_P(CallerLocaleTest, FirstGetIDsOfNamesFindsHandleFile) {
+TEST_P(caller_locale, first_GetIDsOfNames_finds_HandleFile) {
   LPOLESTR name = const_cast<LPOLESTR>(L"handlefile");
   DISPID id = 0;
   EXPECT_EQ(component->GetIDsOfNames(IID_NULL, &name, 1, GetParam().lcid, &id), S_OK);
   EXPECT_EQ(id, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, CallerLocaleTest,
+INSTANTIATE_TEST_SUITE_P(locales, caller_locale,
     ::testing::Values(locale_case{"EnglishUS", english_us, english_us},
                       locale_case{"Japanese", japanese, japanese},
                       locale_case{"JapaneseThreadUserDefault", japanese, LOCALE_USER_DEFAULT},

@@ -17,7 +17,7 @@ namespace {
 constexpr IID iid_unknown_to_map = {
     0x6d5a4c3b, 0x2e1f, 0x4a0b, {0x9c, 0x8d, 0x7e, 0x6f, 0x50, 0x41, 0x32, 0x23}};
 
-class ComponentObjectTest : public ::testing::Test {
+class component_object : public ::testing::Test {
  protected:
   com_ptr<IUnknown> Create() {
     com_ptr<IUnknown> object;
@@ -28,7 +28,7 @@ class ComponentObjectTest : public ::testing::Test {
   dll_module module;
 };
 
-TEST_F(ComponentObjectTest, IdentityAnswersIUnknownIDispatchAndIIndexKelvra) {
+TEST_F(component_object, identity_answers_IUnknown_IDispatch_and_IIndexKelvra) {
   com_ptr<IIndexKelvra> component;
   ASSERT_EQ(CreateComponent(nullptr, IID_IIndexKelvra, component.put_void()), S_OK);
   const com_ptr<IUnknown> unknown = component.query<IUnknown>();
@@ -43,7 +43,7 @@ TEST_F(ComponentObjectTest, IdentityAnswersIUnknownIDispatchAndIIndexKelvra) {
   EXPECT_EQ(error_info.query<IUnknown>().get(), unknown.get());
 }
 
-TEST_F(ComponentObjectTest, UnmappedInterfaceIsRefusedWithNullOut) {
+TEST_F(component_object, unmapped_interface_is_refused_with_null_out) {
   const com_ptr<IUnknown> object = Create();
   for (const IID* iid : {&iid_unknown_to_map, &IID_IClassFactory, &IID_ITypeInfo}) {
     void* out = reinterpret_cast<void*>(0x1234);
@@ -52,7 +52,7 @@ TEST_F(ComponentObjectTest, UnmappedInterfaceIsRefusedWithNullOut) {
   }
 }
 
-TEST_F(ComponentObjectTest, NullOutReferencesGiveEPointer) {
+TEST_F(component_object, null_out_references_give_E_POINTER) {
   EXPECT_EQ(CreateComponent(nullptr, IID_IUnknown, nullptr), E_POINTER);
   const com_ptr<IUnknown> object = Create();
   EXPECT_EQ(object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
@@ -60,7 +60,7 @@ TEST_F(ComponentObjectTest, NullOutReferencesGiveEPointer) {
   EXPECT_EQ(module.GetLockCount(), 1);
 }
 
-TEST_F(ComponentObjectTest, CountsEveryReferenceHandedOut) {
+TEST_F(component_object, counts_every_reference_handed_out) {
   com_ptr<IUnknown> object = Create();
   IUnknown* const raw = object.get();
   EXPECT_EQ(raw->AddRef(), 2u);
@@ -76,7 +76,7 @@ TEST_F(ComponentObjectTest, CountsEveryReferenceHandedOut) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ComponentObjectTest, EachObjectHoldsOneLockUntilItsLastRelease) {
+TEST_F(component_object, each_object_holds_one_lock_until_its_last_release) {
   com_ptr<IUnknown> first = Create();
   com_ptr<IUnknown> second = Create();
   EXPECT_NE(first.get(), second.get());
@@ -87,7 +87,7 @@ TEST_F(ComponentObjectTest, EachObjectHoldsOneLockUntilItsLastRelease) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST_F(ComponentObjectTest, FailedCreationLeavesTheLockCountAsItWas) {
+TEST_F(component_object, failed_creation_leaves_the_lock_count_as_it_was) {
   const com_ptr<IUnknown> alive = Create();
   void* out = reinterpret_cast<void*>(0x1234);
   EXPECT_EQ(CreateComponent(nullptr, iid_unknown_to_map, &out), E_NOINTERFACE);
@@ -95,7 +95,7 @@ TEST_F(ComponentObjectTest, FailedCreationLeavesTheLockCountAsItWas) {
   EXPECT_EQ(module.GetLockCount(), 1);
 }
 
-TEST_F(ComponentObjectTest, ErrorInformationIsSupportedForIIndexKelvraOnly) {
+TEST_F(component_object, error_information_is_supported_for_IIndexKelvra_only) {
   const com_ptr<ISupportErrorInfo> error_info =
       Create().query<ISupportErrorInfo>();
   ASSERT_TRUE(error_info);
@@ -105,7 +105,7 @@ TEST_F(ComponentObjectTest, ErrorInformationIsSupportedForIIndexKelvraOnly) {
   }
 }
 
-TEST_F(ComponentObjectTest, GetTypeInfoCountIsOne) {
+TEST_F(component_object, GetTypeInfoCount_is_one) {
   const com_ptr<IDispatch> dispatch = Create().query<IDispatch>();
   ASSERT_TRUE(dispatch);
   EXPECT_EQ(dispatch->GetTypeInfoCount(nullptr), E_POINTER);
@@ -136,7 +136,7 @@ class recording_outer final : public IUnknown {
   IUnknown* answer_object = nullptr;
 };
 
-class AggregatedComponentTest : public ComponentObjectTest {
+class aggregated_component : public component_object {
  protected:
   void SetUp() override {
     ASSERT_EQ(CreateComponent(&outer, IID_IUnknown, inner.put_void()), S_OK);
@@ -147,7 +147,7 @@ class AggregatedComponentTest : public ComponentObjectTest {
   com_ptr<IUnknown> inner;  // the aggregate's own IUnknown, as the outer object holds it
 };
 
-TEST_F(AggregatedComponentTest, OwnIUnknownAnswersIUnknownWithItself) {
+TEST_F(aggregated_component, own_IUnknown_answers_IUnknown_with_itself) {
   com_ptr<IUnknown> again;
   ASSERT_EQ(inner->QueryInterface(IID_IUnknown, again.put_void()), S_OK);
   EXPECT_EQ(again.get(), inner.get());
@@ -156,7 +156,7 @@ TEST_F(AggregatedComponentTest, OwnIUnknownAnswersIUnknownWithItself) {
   EXPECT_EQ(outer.references, 0u);
 }
 
-TEST_F(AggregatedComponentTest, OwnIUnknownHandsOutTheContainedTablesCountedOnTheOuter) {
+TEST_F(aggregated_component, own_IUnknown_hands_out_the_contained_tables_counted_on_the_outer) {
   com_ptr<IIndexKelvra> component;
   ASSERT_EQ(inner->QueryInterface(IID_IIndexKelvra, component.put_void()), S_OK);
   EXPECT_NE(static_cast<void*>(component.get()), static_cast<void*>(inner.get()));
@@ -179,7 +179,7 @@ TEST_F(AggregatedComponentTest, OwnIUnknownHandsOutTheContainedTablesCountedOnTh
   EXPECT_EQ(outer.queries, 0);
 }
 
-TEST_F(AggregatedComponentTest, ContainedTablesSendReferenceTrafficToTheOuter) {
+TEST_F(aggregated_component, contained_tables_send_reference_traffic_to_the_outer) {
   com_ptr<IIndexKelvra> component;
   ASSERT_EQ(inner->QueryInterface(IID_IIndexKelvra, component.put_void()), S_OK);
   IIndexKelvra* const raw = component.get();
@@ -212,7 +212,7 @@ TEST_F(AggregatedComponentTest, ContainedTablesSendReferenceTrafficToTheOuter) {
   EXPECT_EQ(module.GetLockCount(), 1);
 }
 
-TEST_F(AggregatedComponentTest, LastReleaseOfOwnIUnknownDestroysAndUnlocksOnce) {
+TEST_F(aggregated_component, last_release_of_own_IUnknown_destroys_and_unlocks_once) {
   EXPECT_EQ(module.GetLockCount(), 1);
   IUnknown* const raw = inner.get();
   EXPECT_EQ(raw->AddRef(), 2u);
@@ -222,7 +222,7 @@ TEST_F(AggregatedComponentTest, LastReleaseOfOwnIUnknownDestroysAndUnlocksOnce) 
   EXPECT_EQ(outer.references, 0u);
 }
 
-TEST_F(AggregatedComponentTest, FailedAggregateCreationLeavesLocksAndOuterAsTheyWere) {
+TEST_F(aggregated_component, failed_aggregate_creation_leaves_locks_and_outer_as_they_were) {
   void* out = reinterpret_cast<void*>(0x1234);
   EXPECT_EQ(CreateComponent(&outer, iid_unknown_to_map, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);

@@ -48,7 +48,7 @@ TYPEATTR AttributesOf(ITypeInfo& info) {
   return copy;
 }
 
-class TypeLibraryTest : public ::testing::Test {
+class type_library : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(LoadTypeLibEx(TypeLibraryResource().c_str(), REGKIND_NONE, library.put()), S_OK)
@@ -68,7 +68,7 @@ class TypeLibraryTest : public ::testing::Test {
   com_ptr<ITypeInfo> interface_side;
 };
 
-TEST_F(TypeLibraryTest, Library) {
+TEST_F(type_library, library) {
   TLIBATTR* attributes = nullptr;
   ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
   EXPECT_TRUE(IsEqualGUID(attributes->guid, LIBID_sampleLib));
@@ -87,7 +87,7 @@ TEST_F(TypeLibraryTest, Library) {
   EXPECT_EQ(LibraryDocumentation(*library.get(), 1).name, L"IIndexKelvra");
 }
 
-TEST_F(TypeLibraryTest, CoclassIndexKelvra) {
+TEST_F(type_library, coclass_index_kelvra) {
   const TYPEATTR attributes = AttributesOf(*coclass.get());
   EXPECT_EQ(attributes.typekind, TKIND_COCLASS);
   EXPECT_TRUE(IsEqualGUID(attributes.guid, CLSID_IndexKelvra));
@@ -105,7 +105,7 @@ TEST_F(TypeLibraryTest, CoclassIndexKelvra) {
   EXPECT_TRUE(IsEqualGUID(AttributesOf(*implemented.get()).guid, IID_IIndexKelvra));
 }
 
-TEST_F(TypeLibraryTest, InterfaceIIndexKelvra) {
+TEST_F(type_library, interface_IIndexKelvra) {
   const TYPEATTR attributes = AttributesOf(*interface_side.get());
   EXPECT_EQ(attributes.typekind, TKIND_INTERFACE);
   EXPECT_TRUE(IsEqualGUID(attributes.guid, IID_IIndexKelvra));
@@ -133,7 +133,7 @@ TEST_F(TypeLibraryTest, InterfaceIIndexKelvra) {
   imported->ReleaseTLibAttr(imported_attributes);
 }
 
-TEST_F(TypeLibraryTest, DispatchSideListsTheWholeTableInOrder) {
+TEST_F(type_library, dispatch_side_lists_the_whole_table_in_order) {
   const TYPEATTR attributes = AttributesOf(*dispatch_side.get());
   EXPECT_EQ(attributes.typekind, TKIND_DISPATCH);
   EXPECT_TRUE(IsEqualGUID(attributes.guid, IID_IIndexKelvra));
@@ -150,7 +150,7 @@ TEST_F(TypeLibraryTest, DispatchSideListsTheWholeTableInOrder) {
   }
 }
 
-TEST_F(TypeLibraryTest, MethodHandleFile) {
+TEST_F(type_library, method_HandleFile) {
   FUNCDESC* function = nullptr;
   ASSERT_EQ(interface_side->GetFuncDesc(0, &function), S_OK);
   EXPECT_EQ(function->memid, 1);

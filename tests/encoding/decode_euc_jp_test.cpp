@@ -17,14 +17,13 @@ using testing::bytes_from_hex;
 using testing::decode_case;
 using testing::units;
 
-class DecodeEucJpCase : public ::testing::TestWithParam<decode_case> {};
+class decode_euc_jp_case : public ::testing::TestWithParam<decode_case> {};
 
-TEST_P(DecodeEucJpCase, Decodes) {
+TEST_P(decode_euc_jp_case, decodes) {
   EXPECT_EQ(decode_euc_jp(bytes_from_hex(GetParam().input)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, DecodeEucJpCase,
+INSTANTIATE_TEST_SUITE_P(edge_cases, decode_euc_jp_case,
     ::testing::Values(
         decode_case{"", u""},
         decode_case{"41 5C 7E 0D 0A", units({0x41, 0x5C, 0x7E, 0x0D, 0x0A})},
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Each sequence at every place a segment of the kernel can take it ("\xA4\xA2" is a hiragana).
 testing::segment_placements placements() { return {"\xA4\xA2", decode_euc_jp, testing::reference_decode_euc}; }
 
-TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {
+TEST(decode_euc_jp, every_single_byte_and_every_pair_decodes_as_the_reference) {
   testing::segment_placements everywhere = placements();
   for (int first = 0; first < 256; ++first) {
     ASSERT_TRUE(everywhere.decodes_as_reference(std::string(1, static_cast<char>(first)))) << first;
@@ -65,7 +64,7 @@ TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {
   }
 }
 
-TEST(DecodeEucJp, EverySs3SequenceDecodesAsTheReference) {
+TEST(decode_euc_jp, every_ss3_sequence_decodes_as_the_reference) {
   testing::segment_placements everywhere = placements();
   for (int second = 0; second < 256; ++second) {
     for (int third = 0; third < 256; ++third) {
@@ -103,7 +102,7 @@ std::string random_euc(std::mt19937& random, std::size_t size) {
   return out;
 }
 
-TEST(DecodeEucJp, RandomTextDecodesAsTheReference) {
+TEST(decode_euc_jp, random_text_decodes_as_the_reference) {
   std::mt19937 random(20932);
   for (std::size_t size : {1u, 2u, 3u, 17u, 999u, 1000u, 1001u, 4096u, 100000u}) {
     for (int round = 0; round < 20; ++round) {
@@ -113,7 +112,7 @@ TEST(DecodeEucJp, RandomTextDecodesAsTheReference) {
   }
 }
 
-TEST(DecodeEucJp, SequencesAtChunkBoundariesAreDecodedWhole) {
+TEST(decode_euc_jp, sequences_at_chunk_boundaries_are_decoded_whole) {
   for (std::size_t before : {998u, 999u, 1000u, 1001u}) {
     EXPECT_EQ(decode_euc_jp(std::string(before, 'A') + "\x8F\xB0\xA1"), std::u16string(before, u'A') + u"\u4E02");
     EXPECT_EQ(decode_euc_jp(std::string(before, 'A') + "\xA4\xA2"), std::u16string(before, u'A') + u"\u3042");

@@ -17,14 +17,13 @@ using testing::bytes_from_hex;
 using testing::decode_case;
 using testing::units;
 
-class DecodeSjisCp932Case : public ::testing::TestWithParam<decode_case> {};
+class decode_sjis_cp932_case : public ::testing::TestWithParam<decode_case> {};
 
-TEST_P(DecodeSjisCp932Case, Decodes) {
+TEST_P(decode_sjis_cp932_case, decodes) {
   EXPECT_EQ(decode_sjis_cp932(bytes_from_hex(GetParam().input)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, DecodeSjisCp932Case,
+INSTANTIATE_TEST_SUITE_P(edge_cases, decode_sjis_cp932_case,
     ::testing::Values(
         decode_case{"", u""},
         // ASCII, yen sign and overline bytes and line ends pass through; so does NUL.
@@ -53,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Each sequence at every place a segment of the kernel can take it ("\x82\xA0" is a hiragana).
 testing::segment_placements placements() { return {"\x82\xA0", decode_sjis_cp932, testing::reference_decode_sjis}; }
 
-TEST(DecodeSjisCp932, EverySingleByteAndEveryPairDecodesAsTheReference) {
+TEST(decode_sjis_cp932, every_single_byte_and_every_pair_decodes_as_the_reference) {
   testing::segment_placements everywhere = placements();
   for (int first = 0; first < 256; ++first) {
     ASSERT_TRUE(everywhere.decodes_as_reference(std::string(1, static_cast<char>(first)))) << first;
@@ -88,7 +87,7 @@ std::string random_sjis(std::mt19937& random, std::size_t size) {
   return out;
 }
 
-TEST(DecodeSjisCp932, RandomTextDecodesAsTheReference) {
+TEST(decode_sjis_cp932, random_text_decodes_as_the_reference) {
   std::mt19937 random(932);
   for (std::size_t size : {1u, 2u, 3u, 17u, 999u, 1000u, 1001u, 4096u, 100000u}) {
     for (int round = 0; round < 20; ++round) {
@@ -98,7 +97,7 @@ TEST(DecodeSjisCp932, RandomTextDecodesAsTheReference) {
   }
 }
 
-TEST(DecodeSjisCp932, DoubleByteCharactersAtChunkBoundariesAreDecodedWhole) {
+TEST(decode_sjis_cp932, double_byte_characters_at_chunk_boundaries_are_decoded_whole) {
   for (std::size_t before : {998u, 999u, 1000u, 1001u, 1999u, 2000u}) {
     const std::u16string decoded = decode_sjis_cp932(std::string(before, 'A') + "\x82\xA0");
     EXPECT_EQ(decoded, std::u16string(before, u'A') + u"\u3042") << before;

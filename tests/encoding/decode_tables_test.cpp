@@ -32,9 +32,9 @@ const table_case table_cases[] = {
     {"jisx0212", jisx0212_decode_table, testing::jisx0212_reference_mapping, 6067, 68, 200},
 };
 
-class DecodeTable : public ::testing::TestWithParam<table_case> {};
+class decode_table_test : public ::testing::TestWithParam<table_case> {};
 
-TEST_P(DecodeTable, EveryKeyMapsAsThePublishedMapping) {
+TEST_P(decode_table_test, every_key_maps_as_the_published_mapping) {
   const table_case& c = GetParam();
   const testing::mapping& reference = c.reference();
   int entries = 0;
@@ -49,7 +49,7 @@ TEST_P(DecodeTable, EveryKeyMapsAsThePublishedMapping) {
   EXPECT_EQ(entries, c.entries);
 }
 
-TEST_P(DecodeTable, HoldsItsEntriesInTheStatedArraysAndLeaves) {
+TEST_P(decode_table_test, holds_its_entries_in_the_stated_arrays_and_leaves) {
   const table_case& c = GetParam();
   int level2_arrays = 0;
   std::set<const unit_table::leaf*> leaves;
@@ -71,10 +71,10 @@ TEST_P(DecodeTable, HoldsItsEntriesInTheStatedArraysAndLeaves) {
   EXPECT_EQ(static_cast<int>(leaves.size()), c.leaves);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, DecodeTable, ::testing::ValuesIn(table_cases),
+INSTANTIATE_TEST_SUITE_P(tables, decode_table_test, ::testing::ValuesIn(table_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DecodeTables, HalfWidthKatakanaLeavesAreSharedByCp932AndTheSs2Row) {
+TEST(decode_tables, half_width_katakana_leaves_are_shared_by_cp932_and_the_ss2_row) {
   for (int slot : {5, 6}) {
     ASSERT_NE((*cp932_decode_table.level1[0x00])[slot], &unit_table::empty_leaf);
     EXPECT_EQ((*cp932_decode_table.level1[0x00])[slot], (*eucjp_decode_table.level1[0x8E])[slot]);
@@ -89,7 +89,7 @@ TEST(DecodeTables, HalfWidthKatakanaLeavesAreSharedByCp932AndTheSs2Row) {
 // The decoders take any pair whose first byte is 0x80-0xFF and whose unit is not 0 as a
 // character: above 0x7F, the pair tables may hold entries only for a lead byte with a byte that
 // can trail it.
-TEST(DecodeTables, AboveTheAsciiRowOnlyLeadAndTrailPairsHaveEntries) {
+TEST(decode_tables, above_the_ascii_row_only_lead_and_trail_pairs_have_entries) {
   struct pair_table_case {
     const char* name;
     const unit_table& table;
@@ -115,7 +115,7 @@ struct telling_value {
   std::uint32_t unit;  // 0: no entry
 };
 
-TEST(DecodeTables, TellingValues) {
+TEST(decode_tables, telling_values) {
   const telling_value values[] = {
       // Code page 932's own choices, and characters it carries at two or three codes.
       {cp932_decode_table, 0x815F, 0xFF3C}, {cp932_decode_table, 0x8160, 0xFF5E},
@@ -147,7 +147,7 @@ TEST(DecodeTables, TellingValues) {
   }
 }
 
-TEST(DecodeTables, EveryEucJpUnitComesFromOneCode) {
+TEST(decode_tables, every_euc_jp_unit_comes_from_one_code) {
   std::set<std::uint32_t> seen;
   for (std::uint32_t key = 0; key <= 0xFFFF; ++key) {
     const std::uint32_t unit = eucjp_decode_table.lookup(key);

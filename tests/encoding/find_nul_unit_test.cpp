@@ -8,7 +8,7 @@
 namespace kelvra {
 namespace {
 
-TEST(FindNulUnit, FindsTheFirstUnitZeroWhereverItStands) {
+TEST(find_nul_unit, finds_the_first_unit_zero_wherever_it_stands) {
   for (const char16_t filler : {u'a', u'\u3042', u'\u0100', u'\u00FF'}) {
     for (std::size_t length = 0; length <= 40; ++length) {
       const utf16_text none(length, filler);

@@ -39,7 +39,7 @@ const engine_kind engine_kinds[] = {
      euc_to_unicode_engine::translate_into, "41 A4 A2 8E B1 8E 20 8F A2 B7 8F 41 42 A4 41 A4 20 80 8D A0 FF 8F 8F A1 A1 C6 FC 00 8F A2"},
 };
 
-class TranslateEngine : public ::testing::TestWithParam<engine_kind> {
+class translate_engine : public ::testing::TestWithParam<engine_kind> {
  protected:
   // Decodes input handed over in the pieces that the cut offsets make.
   utf16_text stream(const std::string& input, std::initializer_list<std::size_t> cuts) {
@@ -58,7 +58,7 @@ class TranslateEngine : public ::testing::TestWithParam<engine_kind> {
   }
 };
 
-TEST_P(TranslateEngine, AnyTwoCutsGiveTheWholeStringText) {
+TEST_P(translate_engine, any_two_cuts_give_the_whole_string_text) {
   const std::string input = bytes_from_hex(GetParam().sample);
   const utf16_text whole = GetParam().decode(input);
   for (std::size_t first = 0; first <= input.size(); ++first) {
@@ -68,7 +68,7 @@ TEST_P(TranslateEngine, AnyTwoCutsGiveTheWholeStringText) {
   }
 }
 
-TEST_P(TranslateEngine, ByteByByteGivesTheWholeStringText) {
+TEST_P(translate_engine, byte_by_byte_gives_the_whole_string_text) {
   const std::string input = bytes_from_hex(GetParam().sample);
   std::unique_ptr<engine> e = GetParam().make();
   for (char byte : input) {
@@ -80,7 +80,7 @@ TEST_P(TranslateEngine, ByteByByteGivesTheWholeStringText) {
   EXPECT_EQ(e->output_text, GetParam().decode(input));
 }
 
-TEST_P(TranslateEngine, RandomPiecesOfALongTextGiveTheWholeStringText) {
+TEST_P(translate_engine, random_pieces_of_a_long_text_give_the_whole_string_text) {
   std::mt19937 random(1024);
   std::uniform_int_distribution<int> any(0, 255), piece(0, 1500);
   std::string input;
@@ -100,7 +100,7 @@ TEST_P(TranslateEngine, RandomPiecesOfALongTextGiveTheWholeStringText) {
 // Straight into a caller's memory: the bytes consumed and the units written are those that
 // translate consumes and appends, for every length of a long text's start, so that each ends
 // somewhere else; nothing is written past the room for as many units as bytes.
-TEST_P(TranslateEngine, TranslateIntoWritesWhatTranslateAppendsWithinItsRoom) {
+TEST_P(translate_engine, translate_into_writes_what_translate_appends_within_its_room) {
   std::mt19937 random(2048);
   std::uniform_int_distribution<int> any(0, 255);
   std::string text;
@@ -123,7 +123,7 @@ TEST_P(TranslateEngine, TranslateIntoWritesWhatTranslateAppendsWithinItsRoom) {
   }
 }
 
-TEST_P(TranslateEngine, FinishGivesOneReplacementPerPendingByteAndResetStartsAfresh) {
+TEST_P(translate_engine, finish_gives_one_replacement_per_pending_byte_and_reset_starts_afresh) {
   std::unique_ptr<engine> e = GetParam().make();
   e->output_text = u"kept";
   e->pending_input = "\xFF\xFF\xFF";  // finish does not decode, it only replaces
@@ -139,7 +139,7 @@ TEST_P(TranslateEngine, FinishGivesOneReplacementPerPendingByteAndResetStartsAfr
   EXPECT_TRUE(e->output_text.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TranslateEngine, ::testing::ValuesIn(engine_kinds),
+INSTANTIATE_TEST_SUITE_P(engines, translate_engine, ::testing::ValuesIn(engine_kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct pending_case {
@@ -150,8 +150,8 @@ struct pending_case {
   friend void PrintTo(const pending_case& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 };
 
-class SjisPending : public ::testing::TestWithParam<pending_case> {};
-class EucPending : public ::testing::TestWithParam<pending_case> {};
+class sjis_pending : public ::testing::TestWithParam<pending_case> {};
+class euc_pending : public ::testing::TestWithParam<pending_case> {};
 
 template <class Engine>
 void expect_translate(const pending_case& c) {
@@ -163,16 +163,16 @@ void expect_translate(const pending_case& c) {
   EXPECT_EQ(e.pending_input, bytes_from_hex(c.pending));
 }
 
-TEST_P(SjisPending, TranslateLeavesOnlyAnUnfinishedSequence) { expect_translate<sjis_cp932_to_unicode_engine>(GetParam()); }
-TEST_P(EucPending, TranslateLeavesOnlyAnUnfinishedSequence) { expect_translate<euc_to_unicode_engine>(GetParam()); }
+TEST_P(sjis_pending, translate_leaves_only_an_unfinished_sequence) { expect_translate<sjis_cp932_to_unicode_engine>(GetParam()); }
+TEST_P(euc_pending, translate_leaves_only_an_unfinished_sequence) { expect_translate<euc_to_unicode_engine>(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SjisPending,
+INSTANTIATE_TEST_SUITE_P(cases, sjis_pending,
                          ::testing::Values(pending_case{"", u"", ""}, pending_case{"41 82", u"A", "82"},
                                            pending_case{"82", u"", "82"}, pending_case{"82 A0", u"\u3042", ""},
                                            pending_case{"81 20", u"? ", ""}, pending_case{"B1", u"\uFF71", ""},
                                            pending_case{"81 81", u"\uFF1D", ""}, pending_case{"81 81 81", u"\uFF1D", "81"}));
 
-INSTANTIATE_TEST_SUITE_P(Cases, EucPending,
+INSTANTIATE_TEST_SUITE_P(cases, euc_pending,
                          ::testing::Values(pending_case{"41 A4", u"A", "A4"}, pending_case{"8F", u"", "8F"},
                                            pending_case{"41 8F A2", u"A", "8F A2"}, pending_case{"8E", u"", "8E"},
                                            pending_case{"8F A2 B7", u"~", ""}, pending_case{"8F 8F A1 A1", u"?", "A1"},

@@ -102,7 +102,7 @@ byte_text bytes_of_file(const std::wstring& path) {
   return byte_text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SearchFilterClientTest : public ::testing::Test {
+class search_filter_client : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
@@ -146,7 +146,7 @@ class SearchFilterClientTest : public ::testing::Test {
   entry_point unregister_server = nullptr;
 };
 
-TEST_F(SearchFilterClientTest, FoundFromDatGivesEveryExampleAsThePlainTextConversion) {
+TEST_F(search_filter_client, found_from_dat_gives_every_example_as_the_plain_text_conversion) {
   ASSERT_EQ(register_server(), S_OK);
   ExpectClassesRegistered();
   EXPECT_FALSE(value_of(handler_key, replaced_handler_value));
@@ -215,7 +215,7 @@ TEST_F(SearchFilterClientTest, FoundFromDatGivesEveryExampleAsThePlainTextConver
   EXPECT_FALSE(filter_class_for(L".dat"));
 }
 
-TEST_F(SearchFilterClientTest, AnotherProgramsHandlerIsRememberedAndPutBack) {
+TEST_F(search_filter_client, another_programs_handler_is_remembered_and_put_back) {
   set_value(L".dat", nullptr, L"datfile");
   set_value(L".dat", L"Content Type", L"text/plain");
   set_value(L".dat\\PersistentHandler", nullptr, foreign_handler);
@@ -239,7 +239,7 @@ TEST_F(SearchFilterClientTest, AnotherProgramsHandlerIsRememberedAndPutBack) {
   EXPECT_EQ(value_of(L".dat\\PersistentHandler"), foreign_handler);
 }
 
-TEST_F(SearchFilterClientTest, AHandlerSetAfterOursIsLeftAlone) {
+TEST_F(search_filter_client, a_handler_set_after_ours_is_left_alone) {
   set_value(L".dat", L"Content Type", L"text/plain");
   ASSERT_EQ(register_server(), S_OK);
   ExpectClassesRegistered();
@@ -251,7 +251,7 @@ TEST_F(SearchFilterClientTest, AHandlerSetAfterOursIsLeftAlone) {
   EXPECT_EQ(value_of(L".dat", L"Content Type"), L"text/plain");
 }
 
-TEST_F(SearchFilterClientTest, UnregisteringWithoutOwnHandlerKeepsDatAsItIs) {
+TEST_F(search_filter_client, unregistering_without_own_handler_keeps_dat_as_it_is) {
   // Our handler named, nothing remembered, other values on ".dat": only PersistentHandler goes.
   set_value(L".dat", L"Content Type", L"text/plain");
   ASSERT_EQ(register_server(), S_OK);

@@ -107,7 +107,7 @@ class forward_only_stream final : public test_stream {
   std::string_view rest_;
 };
 
-class SearchFilterTest : public ::testing::Test {
+class search_filter_test : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK); }
   void TearDown() override {
@@ -133,7 +133,7 @@ class SearchFilterTest : public ::testing::Test {
 
 std::vector<log_chunk> chunks_of(std::string_view bytes) { return log_chunks(read_thread_log(bytes)); }
 
-TEST_F(SearchFilterTest, GivesTheTitleThenEachPostInPiecesOfAnyBufferSize) {
+TEST_F(search_filter_test, gives_the_title_then_each_post_in_pieces_of_any_buffer_size) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   for (const ULONG buffer_size : {1u, 2u, 7u, 4096u}) {
     SCOPED_TRACE(buffer_size);
@@ -145,7 +145,7 @@ TEST_F(SearchFilterTest, GivesTheTitleThenEachPostInPiecesOfAnyBufferSize) {
   }
 }
 
-TEST_F(SearchFilterTest, KeepsSurrogatePairsWholeWhenTheBufferHoldsThem) {
+TEST_F(search_filter_test, keeps_surrogate_pairs_whole_when_the_buffer_holds_them) {
   // U+1F600 as a reference in the message: one pair in the text.
   const byte_text bytes = bytes_of("@<><>1<>", encoding_kind::shift_jis) + "ab&#128512;c" +
                           bytes_of("<>%\n", encoding_kind::shift_jis);
@@ -173,7 +173,7 @@ TEST_F(SearchFilterTest, KeepsSurrogatePairsWholeWhenTheBufferHoldsThem) {
   EXPECT_EQ(buffer[1], 0xDE00);
 }
 
-TEST_F(SearchFilterTest, RefusesWhatHandleFileRefusesWithNoChunk) {
+TEST_F(search_filter_test, refuses_what_HandleFile_refuses_with_no_chunk) {
   struct refusal_case {
     const char* what;
     byte_text bytes;
@@ -200,7 +200,7 @@ TEST_F(SearchFilterTest, RefusesWhatHandleFileRefusesWithNoChunk) {
   expect_same_chunks(drain_filter(filter.get(), 4096), chunks_of(at_limit));
 }
 
-TEST_F(SearchFilterTest, ReadsNoMoreThanOneByteOverTheLimit) {
+TEST_F(search_filter_test, reads_no_more_than_one_byte_over_the_limit) {
   const byte_text huge = bytes_of(two_posts, encoding_kind::shift_jis) + byte_text(3 * max_dat_file_size, '\n');
   com_ptr<IStream> stream = memory_stream(huge);
   com_ptr<IFilter> filter = NewFilter();
@@ -212,7 +212,7 @@ TEST_F(SearchFilterTest, ReadsNoMoreThanOneByteOverTheLimit) {
   EXPECT_EQ(position.QuadPart, max_dat_file_size + 1);
 }
 
-TEST_F(SearchFilterTest, AnUnreadableSourceGivesThePlatformsError) {
+TEST_F(search_filter_test, an_unreadable_source_gives_the_platforms_error) {
   failing_stream stream(STG_E_READFAULT);
   {
     com_ptr<IFilter> filter = NewFilter();
@@ -229,7 +229,7 @@ TEST_F(SearchFilterTest, AnUnreadableSourceGivesThePlatformsError) {
   EXPECT_TRUE(drain_filter(filter.get(), 16).empty());
 }
 
-TEST_F(SearchFilterTest, EveryWayOfLoadingGivesTheSameChunks) {
+TEST_F(search_filter_test, every_way_of_loading_gives_the_same_chunks) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::euc_jp);
   const std::vector<log_chunk> expected = chunks_of(bytes);
   testing_support::temp_directory dir;
@@ -262,7 +262,7 @@ TEST_F(SearchFilterTest, EveryWayOfLoadingGivesTheSameChunks) {
   CoTaskMemFree(current);
 }
 
-TEST_F(SearchFilterTest, InitAgainStartsOverFromTheFirstChunk) {
+TEST_F(search_filter_test, Init_again_starts_over_from_the_first_chunk) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   com_ptr<IFilter> filter = FilterOver(bytes);
   ASSERT_EQ(filter->Init(0, 0, nullptr, nullptr), S_OK);
@@ -276,7 +276,7 @@ TEST_F(SearchFilterTest, InitAgainStartsOverFromTheFirstChunk) {
   expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
 }
 
-TEST_F(SearchFilterTest, InitAgainOnAStreamThatCannotSeekStartsOverFromTheBytesRead) {
+TEST_F(search_filter_test, Init_again_on_a_stream_that_cannot_seek_starts_over_from_the_bytes_read) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   forward_only_stream stream(bytes);
   {
@@ -291,7 +291,7 @@ TEST_F(SearchFilterTest, InitAgainOnAStreamThatCannotSeekStartsOverFromTheBytesR
   EXPECT_EQ(stream.references, 0u);
 }
 
-TEST_F(SearchFilterTest, GivesOnlyTheAttributesAskedFor) {
+TEST_F(search_filter_test, gives_only_the_attributes_asked_for) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   const std::vector<log_chunk> all = chunks_of(bytes);
   FULLPROPSPEC title{}, contents{}, by_name{};
@@ -323,7 +323,7 @@ TEST_F(SearchFilterTest, GivesOnlyTheAttributesAskedFor) {
   }
 }
 
-TEST_F(SearchFilterTest, BadArgumentsAndCallsOutOfOrderAreRefused) {
+TEST_F(search_filter_test, bad_arguments_and_calls_out_of_order_are_refused) {
   com_ptr<IFilter> filter = NewFilter();
   // Nothing loaded: no Init, no chunks.
   EXPECT_EQ(filter->Init(0, 0, nullptr, nullptr), E_UNEXPECTED);
@@ -373,7 +373,7 @@ TEST_F(SearchFilterTest, BadArgumentsAndCallsOutOfOrderAreRefused) {
   expect_same_chunks(drain_filter(filter.get(), 4), chunks_of(bytes));
 }
 
-TEST_F(SearchFilterTest, AnswersItsInterfacesWithOneIdentityAndAggregatesAsInnerObject) {
+TEST_F(search_filter_test, answers_its_interfaces_with_one_identity_and_aggregates_as_inner_object) {
   com_ptr<IFilter> filter = NewFilter();
   com_ptr<IUnknown> identity = filter.query<IUnknown>();
   for (const IID* iid : {&__uuidof(IFilter), &__uuidof(IInitializeWithStream), &__uuidof(IPersistFile),

@@ -57,14 +57,14 @@ std::vector<std::string> foreign_entries() {
   });
 }
 
-TEST(ApplyRegistryScriptTest, BothScriptsWriteExactlyTheirEntries) {
+TEST(apply_registry_script, both_scripts_write_exactly_their_entries) {
   memory_registry reg;
   register_component(reg);
   EXPECT_EQ(sorted(reg.contents()), component_entries());
   EXPECT_EQ(reg.open_key_count(), 0u);
 }
 
-TEST(ApplyRegistryScriptTest, RegisteringTwiceLeavesWhatRegisteringOnceLeaves) {
+TEST(apply_registry_script, registering_twice_leaves_what_registering_once_leaves) {
   memory_registry reg;
   add_foreign_entries(reg);
   register_component(reg);
@@ -74,7 +74,7 @@ TEST(ApplyRegistryScriptTest, RegisteringTwiceLeavesWhatRegisteringOnceLeaves) {
   EXPECT_EQ(once, joined(component_entries(), foreign_entries()));
 }
 
-TEST(ApplyRegistryScriptTest, ForceRemoveClearsWhatOthersAddedBeneathItsKey) {
+TEST(apply_registry_script, ForceRemove_clears_what_others_added_beneath_its_key) {
   memory_registry reg;
   add_foreign_entries(reg);
   register_component(reg);
@@ -90,7 +90,7 @@ TEST(ApplyRegistryScriptTest, ForceRemoveClearsWhatOthersAddedBeneathItsKey) {
                                       "GoogleDesktopComponentKelvra.IndexKelvra\\Foreign : @ = kept"})));
 }
 
-TEST(ApplyRegistryScriptTest, UnregisteringRemovesOnlyKeysWithoutForeignSubkeys) {
+TEST(apply_registry_script, unregistering_removes_only_keys_without_foreign_subkeys) {
   struct unregister_case {
     const char* name;
     std::function<void(memory_registry&)> after_registration;
@@ -139,7 +139,7 @@ TEST(ApplyRegistryScriptTest, UnregisteringRemovesOnlyKeysWithoutForeignSubkeys)
   }
 }
 
-TEST(ApplyRegistryScriptTest, UnregisteringEndsAtTheFirstKeyOrValueThatCannotBeRemoved) {
+TEST(apply_registry_script, unregistering_ends_at_the_first_key_or_value_that_cannot_be_removed) {
   struct failure_case {
     registry_operation operation;
     const char* path;
@@ -184,7 +184,7 @@ TEST(ApplyRegistryScriptTest, UnregisteringEndsAtTheFirstKeyOrValueThatCannotBeR
 
 // Every step of a registration, made to fail in turn, leaves the registry as the script's
 // unregistration would: what was there before and is not named stays, whatever it names goes.
-TEST(ApplyRegistryScriptTest, FailedRegistrationRollsItsBlockBackAtEveryStep) {
+TEST(apply_registry_script, failed_registration_rolls_its_block_back_at_every_step) {
   struct start_case {
     const char* name;
     bool registered_before;
@@ -233,7 +233,7 @@ TEST(ApplyRegistryScriptTest, FailedRegistrationRollsItsBlockBackAtEveryStep) {
   }
 }
 
-TEST(ApplyRegistryScriptTest, ValueTextsAreWrittenAsTheScriptQuotesThem) {
+TEST(apply_registry_script, value_texts_are_written_as_the_script_quotes_them) {
   struct value_case {
     std::u16string_view script;
     std::vector<std::string> contents;
@@ -270,7 +270,7 @@ TEST(ApplyRegistryScriptTest, ValueTextsAreWrittenAsTheScriptQuotesThem) {
   }
 }
 
-TEST(ApplyRegistryScriptTest, MalformedScriptsAreRefusedBeforeAnythingIsWritten) {
+TEST(apply_registry_script, malformed_scripts_are_refused_before_anything_is_written) {
   struct malformed_case {
     std::u16string_view script;
     script_fault fault;

@@ -15,7 +15,7 @@ namespace {
 
 using testing_support::sorted;
 
-TEST(RegistrarAllocationTest, RunningOutOfMemoryAnywhereFailsCleanly) {
+TEST(registrar_allocation, running_out_of_memory_anywhere_fails_cleanly) {
   const registry_replacements replacements = testing_support::component_replacements();
   for (const std::u16string_view script : {testing_support::appid_script, testing_support::class_script}) {
     for (const script_mode mode : {script_mode::registration, script_mode::unregistration}) {
@@ -53,7 +53,7 @@ TEST(RegistrarAllocationTest, RunningOutOfMemoryAnywhereFailsCleanly) {
 // unregistration has removed nothing; a failed registration has left the entries as they were
 // or, where its rollback ran, as an unregistration of that script leaves them; a success leaves
 // what it always leaves.
-TEST(RegistrarAllocationTest, RunningOutOfMemoryOverARegisteredComponentLeavesNoHalfOfIt) {
+TEST(registrar_allocation, running_out_of_memory_over_a_registered_component_leaves_no_half_of_it) {
   const registry_replacements replacements = testing_support::component_replacements();
   const auto registered_registry = [&](memory_registry& reg) {
     for (const std::u16string_view script : {testing_support::appid_script, testing_support::class_script}) {

@@ -38,7 +38,7 @@ std::vector<registry_under_test> registries() {
   return all;
 }
 
-TEST(RegistryContractTest, KeysValuesAndSubkeysBehaveAsThePlatformsDo) {
+TEST(registry_contract, keys_values_and_subkeys_behave_as_the_platforms_do) {
   for (const registry_under_test& under_test : registries()) {
     SCOPED_TRACE(under_test.name);
     under_test.with_registry([](registry& reg) {
@@ -85,7 +85,7 @@ TEST(RegistryContractTest, KeysValuesAndSubkeysBehaveAsThePlatformsDo) {
   }
 }
 
-TEST(RegistryContractTest, InMemoryFaultsFailTheChosenOperationAndChangeNothing) {
+TEST(registry_contract, in_memory_faults_fail_the_chosen_operation_and_change_nothing) {
   memory_registry reg;
   reg.add_key(u"A\\B");
   scoped_registry_key key(reg);

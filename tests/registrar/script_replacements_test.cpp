@@ -7,7 +7,7 @@
 namespace kelvra {
 namespace {
 
-TEST(ScriptReplacementsTest, FindsNamesWithoutRegardToCase) {
+TEST(script_replacements, finds_names_without_regard_to_case) {
   registry_replacements replacements;
   ASSERT_EQ(replacements.add(u"Module", u"C:\\x.dll"), win32_error::success);
   ASSERT_EQ(replacements.add(u"APPID", u"{A}"), win32_error::success);
@@ -31,7 +31,7 @@ TEST(ScriptReplacementsTest, FindsNamesWithoutRegardToCase) {
   }
 }
 
-TEST(ScriptReplacementsTest, NameAddedTwiceKeepsItsFirstValue) {
+TEST(script_replacements, name_added_twice_keeps_its_first_value) {
   registry_replacements replacements;
   ASSERT_EQ(replacements.add(u"APPID", u"{first}"), win32_error::success);
   ASSERT_EQ(replacements.add(u"appid", u"{second}"), win32_error::success);
@@ -40,7 +40,7 @@ TEST(ScriptReplacementsTest, NameAddedTwiceKeepsItsFirstValue) {
 }
 
 // Values go in as they are: a value holding percent signs or quotes is not read again.
-TEST(ScriptReplacementsTest, InsertedValuesAreNotExpandedAgain) {
+TEST(script_replacements, inserted_values_are_not_expanded_again) {
   registry_replacements replacements;
   ASSERT_EQ(replacements.add(u"A", u"%B%"), win32_error::success);
   ASSERT_EQ(replacements.add(u"B", u"never"), win32_error::success);

@@ -93,7 +93,7 @@ constexpr script_step add_foreign_subkeys{
     })",
     script_mode::registration};
 
-TEST(Win32RegistryTest, ScriptsLeaveTheSameEntriesAsInMemory) {
+TEST(win32_registry, scripts_leave_the_same_entries_as_in_memory) {
   struct scenario {
     const char* name;
     std::vector<script_step> steps;
@@ -121,7 +121,7 @@ TEST(Win32RegistryTest, ScriptsLeaveTheSameEntriesAsInMemory) {
   }
 }
 
-TEST(Win32RegistryTest, BothScriptsWriteTheirEntriesWithOneQuoteInThePath) {
+TEST(win32_registry, both_scripts_write_their_entries_with_one_quote_in_the_path) {
   private_registry_key root(L"Component");
   ASSERT_NE(root.get(), nullptr);
   win32_registry reg(root.get());
@@ -139,7 +139,7 @@ TEST(Win32RegistryTest, BothScriptsWriteTheirEntriesWithOneQuoteInThePath) {
   EXPECT_STREQ(path, L"C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll");
 }
 
-TEST(Win32RegistryTest, AppliesDirectlyBelowHkeyClassesRoot) {
+TEST(win32_registry, applies_directly_below_HKEY_CLASSES_ROOT) {
   private_registry_key cleanup(L"Direct");
   registry_replacements replacements;
   ASSERT_EQ(replacements.add(u"TESTKEY", utf16_view(cleanup.name())), win32_error::success);

@@ -15,7 +15,7 @@ constexpr CLSID clsid_other = {0x5e4f3b2a, 0x1d0c, 0x4b9a, {0x88, 0x77, 0x66, 0x
 
 // Each test gets the DLL freshly loaded and leaves it unloadable; freeing it runs its
 // termination, with the class object cached or not.
-class DllEntryPointsTest : public ::testing::Test {
+class dll_entry_points : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dll.load());
@@ -35,13 +35,13 @@ class DllEntryPointsTest : public ::testing::Test {
   testing_support::loaded_component_dll::can_unload_now_fn can_unload_now = nullptr;
 };
 
-TEST_F(DllEntryPointsTest, UnloadableWithTheClassObjectCachedAndUnreferenced) {
+TEST_F(dll_entry_points, unloadable_with_the_class_object_cached_and_unreferenced) {
   EXPECT_EQ(can_unload_now(), S_OK);
   ClassFactory().reset();
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, OutsideReferencesToTheClassObjectKeepItLoaded) {
+TEST_F(dll_entry_points, outside_references_to_the_class_object_keep_it_loaded) {
   com_ptr<IClassFactory> first = ClassFactory();
   com_ptr<IClassFactory> second = ClassFactory();
   ASSERT_TRUE(first);
@@ -58,7 +58,7 @@ TEST_F(DllEntryPointsTest, OutsideReferencesToTheClassObjectKeepItLoaded) {
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, LockServerHoldsTheDllUntilEveryLockIsGivenBack) {
+TEST_F(dll_entry_points, LockServer_holds_the_dll_until_every_lock_is_given_back) {
   com_ptr<IClassFactory> factory = ClassFactory();
   ASSERT_TRUE(factory);
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
@@ -74,7 +74,7 @@ TEST_F(DllEntryPointsTest, LockServerHoldsTheDllUntilEveryLockIsGivenBack) {
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, RefusedRequestsHandOutNothing) {
+TEST_F(dll_entry_points, refused_requests_hand_out_nothing) {
   struct request {
     const CLSID* clsid;
     const IID* iid;
@@ -94,7 +94,7 @@ TEST_F(DllEntryPointsTest, RefusedRequestsHandOutNothing) {
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, ClassObjectRefusedForAnotherInterfaceIsCachedAllTheSame) {
+TEST_F(dll_entry_points, class_object_refused_for_another_interface_is_cached_all_the_same) {
   void* out = nullptr;
   ASSERT_EQ(get_class_object(CLSID_IndexKelvra, IID_IDispatch, &out), E_NOINTERFACE);
   EXPECT_EQ(can_unload_now(), S_OK);
@@ -104,7 +104,7 @@ TEST_F(DllEntryPointsTest, ClassObjectRefusedForAnotherInterfaceIsCachedAllTheSa
   EXPECT_EQ(ClassFactory().get(), first_address);
 }
 
-TEST_F(DllEntryPointsTest, CreateInstanceRefusesBeforeCreating) {
+TEST_F(dll_entry_points, CreateInstance_refuses_before_creating) {
   com_ptr<IClassFactory> factory = ClassFactory();
   testing::counting_unknown outer;
   void* out = &out;
@@ -114,7 +114,7 @@ TEST_F(DllEntryPointsTest, CreateInstanceRefusesBeforeCreating) {
   EXPECT_EQ(outer.references, 0u);
 }
 
-TEST_F(DllEntryPointsTest, LiveComponentObjectsKeepTheDllLoaded) {
+TEST_F(dll_entry_points, live_component_objects_keep_the_dll_loaded) {
   com_ptr<IClassFactory> factory = ClassFactory();
   com_ptr<IIndexKelvra> plain;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, plain.put_void()), S_OK);
@@ -125,7 +125,7 @@ TEST_F(DllEntryPointsTest, LiveComponentObjectsKeepTheDllLoaded) {
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, UnmatchedLockServerFalseCannotUnloadTheDllUnderALiveObject) {
+TEST_F(dll_entry_points, unmatched_LockServer_false_cannot_unload_the_dll_under_a_live_object) {
   com_ptr<IClassFactory> factory = ClassFactory();
   com_ptr<IIndexKelvra> plain;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, plain.put_void()), S_OK);
@@ -136,7 +136,7 @@ TEST_F(DllEntryPointsTest, UnmatchedLockServerFalseCannotUnloadTheDllUnderALiveO
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
-TEST_F(DllEntryPointsTest, LiveAggregatedComponentObjectsKeepTheDllLoaded) {
+TEST_F(dll_entry_points, live_aggregated_component_objects_keep_the_dll_loaded) {
   com_ptr<IClassFactory> factory = ClassFactory();
   testing::counting_unknown outer;
   com_ptr<IUnknown> inner;
@@ -155,7 +155,7 @@ TEST_F(DllEntryPointsTest, LiveAggregatedComponentObjectsKeepTheDllLoaded) {
 namespace kelvra {
 namespace {
 
-TEST(DllResourcesTest, CarriesTheTypeLibrary) {
+TEST(dll_resources, carries_the_type_library) {
   com_ptr<ITypeLib> library;
   ASSERT_EQ(LoadTypeLib(L"" KELVRA_DLL_PATH, library.put()), S_OK);
   TLIBATTR* attributes = nullptr;

@@ -30,7 +30,7 @@ struct registration_case {
   std::vector<std::wstring> calls;
 };
 
-TEST(RegisterWithHostTest, CallsInOrderAndWithdrawsAfterEveryFailureButTheDeclaration) {
+TEST(register_with_host, calls_in_order_and_withdraws_after_every_failure_but_the_declaration) {
   const HRESULT fail = E_ACCESSDENIED;
   const HRESULT remove_fails = E_FAIL;
   const registration_case cases[] = {
@@ -71,7 +71,7 @@ TEST(RegisterWithHostTest, CallsInOrderAndWithdrawsAfterEveryFailureButTheDeclar
   }
 }
 
-TEST(RegisterWithHostTest, DescribesTheComponentInSixTextsNamesAndValuesAlternating) {
+TEST(register_with_host, describes_the_component_in_six_texts_names_and_values_alternating) {
   com_ptr<recording_registrar> registrar = Prepare({});
   const wchar_t* const extensions[] = {L"dat"};
   ASSERT_EQ(RegisterWithHost(component_clsid, L"Vondrel", L"Indexes dat files of 2ch", L"C:\\O'Neil\\k.dll,201",
@@ -86,7 +86,7 @@ TEST(RegisterWithHostTest, DescribesTheComponentInSixTextsNamesAndValuesAlternat
   EXPECT_EQ(registrar->description, expected);
 }
 
-TEST(RegisterWithHostTest, NullTextsAreRefusedBeforeTheHostIsAsked) {
+TEST(register_with_host, null_texts_are_refused_before_the_host_is_asked) {
   const wchar_t* const extensions[] = {L"dat"};
   const wchar_t* const null_extension[] = {nullptr};
   struct argument_case {
@@ -117,7 +117,7 @@ TEST(RegisterWithHostTest, NullTextsAreRefusedBeforeTheHostIsAsked) {
   EXPECT_EQ(registrar->calls, (std::vector<std::wstring>{declare, obtain, for_null, commit}));
 }
 
-TEST(UnregisterFromHostTest, RemovesTheSameClsidTextAndReturnsTheRemovalsResult) {
+TEST(unregister_from_host, removes_the_same_clsid_text_and_returns_the_removals_result) {
   for (const HRESULT answer : {S_OK, S_FALSE, E_FAIL}) {
     com_ptr<recording_registrar> registrar = Prepare({.remove = answer});
     EXPECT_EQ(UnregisterFromHost(component_clsid, &CreateRecordingRegistrar), answer);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int thread_count = 8;
 
-TEST(ModuleTest, IsTheProcessModuleWhileItLives) {
+TEST(module, is_the_process_module_while_it_lives) {
   EXPECT_EQ(current_module(), nullptr);
   {
     CGoogleDesktopComponentKelvraModule module;
@@ -25,7 +25,7 @@ TEST(ModuleTest, IsTheProcessModuleWhileItLives) {
   EXPECT_EQ(current_module(), nullptr);
 }
 
-TEST(ModuleTest, LockAndUnlockReturnTheNewCount) {
+TEST(module, lock_and_unlock_return_the_new_count) {
   CGoogleDesktopComponentKelvraModule module;
   EXPECT_EQ(module.GetLockCount(), 0);
   EXPECT_EQ(module.Lock(), 1);
@@ -36,7 +36,7 @@ TEST(ModuleTest, LockAndUnlockReturnTheNewCount) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
-TEST(ModuleTest, LocksFromManyThreadsComeBackToZero) {
+TEST(module, locks_from_many_threads_come_back_to_zero) {
   CGoogleDesktopComponentKelvraModule module;
   std::vector<std::thread> threads;
   for (int t = 0; t < thread_count; ++t) {
@@ -75,7 +75,7 @@ void RecordTermination(void* data) {
   call->record->ran.push_back(call->id);
 }
 
-TEST(ModuleTest, TerminationCallbacksRunOnceInReverseOrderOfAddition) {
+TEST(module, termination_callbacks_run_once_in_reverse_order_of_addition) {
   termination_record record;
   std::vector<termination_call> calls = {{&record, 1}, {&record, 2}, {&record, 3}};
   {
@@ -88,7 +88,7 @@ TEST(ModuleTest, TerminationCallbacksRunOnceInReverseOrderOfAddition) {
   EXPECT_EQ(record.ran, (std::vector<int>{3, 2, 1}));
 }
 
-TEST(ModuleTest, TerminationCallbacksAddedFromManyThreadsEachRunOnce) {
+TEST(module, termination_callbacks_added_from_many_threads_each_run_once) {
   constexpr int per_thread = 200;
   termination_record record;
   std::vector<termination_call> calls;
@@ -112,7 +112,7 @@ TEST(ModuleTest, TerminationCallbacksAddedFromManyThreadsEachRunOnce) {
   EXPECT_EQ(ran, expected);
 }
 
-TEST(ModuleTest, CommonReplacementIsTheAppIdInGuidTextForm) {
+TEST(module, common_replacement_is_the_app_id_in_guid_text_form) {
   CGoogleDesktopComponentKelvraModule module;
   registry_replacements replacements;
   ASSERT_EQ(module.AddCommonReplacements(replacements), S_OK);
@@ -129,18 +129,18 @@ TEST(ModuleTest, CommonReplacementIsTheAppIdInGuidTextForm) {
   EXPECT_EQ(appid, canonical);
 }
 
-class ModuleGlobalInterfaceTableTest : public ::testing::Test {
+class module_global_interface_table : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK); }
   void TearDown() override { CoUninitialize(); }
 };
 
-TEST_F(ModuleGlobalInterfaceTableTest, NullOutReferenceIsRefused) {
+TEST_F(module_global_interface_table, null_out_reference_is_refused) {
   CGoogleDesktopComponentKelvraModule module;
   EXPECT_EQ(module.GetGlobalInterfaceTable(nullptr), E_POINTER);
 }
 
-TEST_F(ModuleGlobalInterfaceTableTest, HandsOutTheOneCachedTableWithAReferenceAdded) {
+TEST_F(module_global_interface_table, hands_out_the_one_cached_table_with_a_reference_added) {
   CGoogleDesktopComponentKelvraModule module;
   IGlobalInterfaceTable* first = nullptr;
   IGlobalInterfaceTable* second = nullptr;

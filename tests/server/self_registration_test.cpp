@@ -178,7 +178,7 @@ DWORD run(std::wstring command_line) {
   return code;
 }
 
-class SelfRegistrationTest : public testing::Test {
+class self_registration_test : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -212,11 +212,11 @@ class SelfRegistrationTest : public testing::Test {
   testing_support::temp_directory temp_;
   std::wstring log_path_;
 };
-registering_dll* SelfRegistrationTest::host_ = nullptr;
+registering_dll* self_registration_test::host_ = nullptr;
 
 // A copy of the DLL elsewhere, registered from there. Runs before any test makes COM load the
 // built DLL, so the copy (of the same file name) is loaded in its own right.
-TEST_F(SelfRegistrationTest, PathWithASingleQuoteIsWrittenWithOneQuote) {
+TEST_F(self_registration_test, path_with_a_single_quote_is_written_with_one_quote) {
   const std::wstring directory = temp_.path() + L"\\O'Neil";
   ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
   const std::wstring copy = directory + L"\\GoogleDesktopComponentKelvra.dll";
@@ -233,7 +233,7 @@ TEST_F(SelfRegistrationTest, PathWithASingleQuoteIsWrittenWithOneQuote) {
   EXPECT_TRUE(RemoveDirectoryW(directory.c_str()));
 }
 
-TEST_F(SelfRegistrationTest, PathOf260UnitsOrMoreFailsBeforeAnythingIsWritten) {
+TEST_F(self_registration_test, path_of_260_units_or_more_fails_before_anything_is_written) {
   std::wstring directory = temp_.path();
   std::vector<std::wstring> made;
   while (directory.size() < 260) {
@@ -255,7 +255,7 @@ TEST_F(SelfRegistrationTest, PathOf260UnitsOrMoreFailsBeforeAnythingIsWritten) {
   for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
-TEST_F(SelfRegistrationTest, Regsvr32EntersBothScriptsTheTypeLibraryAndTheHostEntry) {
+TEST_F(self_registration_test, regsvr32_enters_both_scripts_the_type_library_and_the_host_entry) {
   const std::wstring path = testing_support::component_dll_path();
   ASSERT_EQ(run(L"regsvr32.exe /s \"" + path + L"\""), 0u);
   expect_registered_at(path);
@@ -289,7 +289,7 @@ TEST_F(SelfRegistrationTest, Regsvr32EntersBothScriptsTheTypeLibraryAndTheHostEn
   expect_unregistered();
 }
 
-TEST_F(SelfRegistrationTest, FailedRegistrationRemovesWhatItWroteAndUnregistrationSucceedsAfterIt) {
+TEST_F(self_registration_test, failed_registration_removes_what_it_wrote_and_unregistration_succeeds_after_it) {
   // A volatile key takes no lasting subkeys, so the step that enters one beneath it fails.
   const struct {
     const wchar_t* volatile_key;
@@ -318,7 +318,7 @@ TEST_F(SelfRegistrationTest, FailedRegistrationRemovesWhatItWroteAndUnregistrati
   }
 }
 
-TEST_F(SelfRegistrationTest, RegisteringTwiceEqualsOnceAndClearsForeignSubkeysOfForceRemoveKeys) {
+TEST_F(self_registration_test, registering_twice_equals_once_and_clears_foreign_subkeys_of_ForceRemove_keys) {
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
   ASSERT_EQ(dll.register_server(), S_OK);
@@ -331,7 +331,7 @@ TEST_F(SelfRegistrationTest, RegisteringTwiceEqualsOnceAndClearsForeignSubkeysOf
   expect_unregistered();
 }
 
-TEST_F(SelfRegistrationTest, UnregistrationKeepsKeysThatHoldForeignSubkeys) {
+TEST_F(self_registration_test, unregistration_keeps_keys_that_hold_foreign_subkeys) {
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
   ASSERT_EQ(dll.register_server(), S_OK);
@@ -354,7 +354,7 @@ TEST_F(SelfRegistrationTest, UnregistrationKeepsKeysThatHoldForeignSubkeys) {
   expect_unregistered();
 }
 
-TEST_F(SelfRegistrationTest, WithoutTheHostTheRegistrarsCreationFailureIsReturnedAndComEntriesStay) {
+TEST_F(self_registration_test, without_the_host_the_registrars_creation_failure_is_returned_and_com_entries_stay) {
   ASSERT_EQ(host_->unregister_server(), S_OK);
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
@@ -366,7 +366,7 @@ TEST_F(SelfRegistrationTest, WithoutTheHostTheRegistrarsCreationFailureIsReturne
   ASSERT_EQ(host_->register_server(), S_OK);
 }
 
-TEST_F(SelfRegistrationTest, EachFailedHostCallEndsRegistrationAndAllButTheDeclarationAreWithdrawn) {
+TEST_F(self_registration_test, each_failed_host_call_ends_registration_and_all_but_the_declaration_are_withdrawn) {
   const std::string clsid(clsid_text, clsid_text + wcslen(clsid_text));
   const std::string declare = "DeclareComponent " + clsid, remove = "RemoveComponent " + clsid;
   const std::string obtain = "ObtainRegistration GoogleDesktop.IndexingRegistration";
@@ -405,7 +405,7 @@ TEST_F(SelfRegistrationTest, EachFailedHostCallEndsRegistrationAndAllButTheDecla
 
 // A reinstallation's registration that the host refuses after the declaration withdraws that
 // declaration alone: the entry of the registration before it stays, as it was.
-TEST_F(SelfRegistrationTest, AWithdrawnReregistrationLeavesTheEntryCommittedBefore) {
+TEST_F(self_registration_test, a_withdrawn_reregistration_leaves_the_entry_committed_before) {
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
   for (const wchar_t* plan : {L"ObtainRegistration:0x80004005", L"CommitComponent:0x80004005"}) {
