@@ -158,8 +158,7 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, c.bytes, c.read);
     recording_sink sink(c.refused);
-    utf16_text_memory text;
-    const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
+    const index_outcome outcome = deliver_log_file(file, sink);
     EXPECT_EQ(outcome.result, c.outcome.result);
     EXPECT_EQ(outcome.description, c.outcome.description);
     EXPECT_EQ(sink.names, c.names);
