@@ -98,7 +98,7 @@ for name in sorted(set(com) | set(native)):
         failed = True
 expected = {"kako/1173938400.dat", "with space.dat", "日本語の名前.dat", "sub folder/深い/Mixed.Dat",
             "folder.dat/inside.dat", "empty.dat", "over_limit.dat", "UPPER_CASE_EXTENSION.DAT",
-            "jbbs_thread.dat"}
+            "shitaraba_thread.dat"}
 if not expected <= set(com):
     print(f"FAIL: not handed over: {sorted(expected - set(com))}", file=sys.stderr)
     failed = True

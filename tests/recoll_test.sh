@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # kelvra as Recoll's handler for thread logs, with the real recollindex and recollq on
 # examples/ and the configuration of integrations/recoll: body words find their logs, in both
-# encodings, a past log compressed with gzip and a したらば log among them; hits carry the
-# thread title; refused files are indexed by name only; markup in a post stays text. Both
-# handler forms are checked: the persistent one (execm, as shipped) and one process per file
-# (exec).
+# encodings, a past log compressed with gzip among them; hits carry the thread title; refused
+# files are indexed by name only; markup in a post stays text. Both handler forms are checked:
+# the persistent one (execm, as shipped) and one process per file (exec).
 #   tests/recoll_test.sh PATH_TO_KELVRA WORK_DIR   (WORK_DIR is emptied first)
 set -u
 kelvra=${1:?usage: recoll_test.sh PATH_TO_KELVRA WORK_DIR}
@@ -57,15 +56,15 @@ for mode in execm exec; do
   expect_hits 織姫 "UPPER_CASE_EXTENSION.DAT${tab}七夕の願い事スレ"
   expect_hits メモ帳 "crlf_thread.dat${tab}改行コードの実験スレ"
   expect_hits 符号化方式 "shift_jis_thread.dat${tab}文字コードについて語るスレ"
+  # A したらば log, with the title of its first line's sixth field (not its ID, the last field).
+  expect_hits 陽炎 "shitaraba_thread.dat${tab}したらば陽炎スレ"
+  expect_hits abcd1234 "shitaraba_thread.dat${tab}したらば陽炎スレ"
   # One query, a log in EUC-JP and one in Shift_JIS.
   expect_hits 文字化け "euc_jp_thread.dat${tab}過去ログ倉庫の整理スレ
 shift_jis_thread.dat${tab}文字コードについて語るスレ"
   # A past log kept compressed: Recoll decompresses it, every gzip member, and kelvra reads the
   # log inside. A word of its second member finds it, with the title from its first.
   expect_hits 金魚すくい "kako/1175000400.dat.gz${tab}花火大会の思い出スレ"
-  # A したらば log: a word of a message finds it.
-  got=$(hits 柏餅 | cut -f1)
-  [ "$got" = jbbs_thread.dat ] || fail "$mode: query 柏餅 gave [$got], expected [jbbs_thread.dat]"
   # A word of a title only.
   expect_hits 願い事スレ "UPPER_CASE_EXTENSION.DAT${tab}七夕の願い事スレ"
 
