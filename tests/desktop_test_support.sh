@@ -1,0 +1,44 @@
+# Shared by the desktop tests (sourced): the folder of files they index, and the private home
+# that an indexer runs in.
+
+# make_log_folder FOLDER: examples/' logs and refused files (Shift_JIS and EUC-JP, CR LF, a
+# subfolder, .DAT) and files of other kinds beside them: another program's binary .dat, a
+# .txt and a .c file holding "<>", and a log without an extension.
+make_log_folder() {
+  local folder=$1 examples
+  examples=$(cd "$(dirname "${BASH_SOURCE[0]}")/../examples" && pwd)
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  cp -r "$examples"/*.dat "$examples"/*.DAT "$examples/kako" "$folder/"
+  printf '\x00\x01\x02\x03DATA\xff\xfe\x00\x10<>\x00\x00\x8e\x9f\x88\x9f' >"$folder/game_save.dat"
+  printf 'Meeting notes<>agenda\nrecord the 蜃気楼 talk\n' >"$folder/notes.txt"
+  printf '#include <stdio.h>\nint main(void) { puts("<>"); return 0; }\n' >"$folder/hello.c"
+  cp "$examples/shift_jis_thread.dat" "$folder/thread_without_extension"
+}
+
+# private_home DIR MIME_XML: a home of its own under DIR (emptied first) for an indexer and the
+# D-Bus session it starts in, exported so that services the session starts inherit it, with a
+# MIME database that holds MIME_XML beside the system's.
+private_home() {
+  local dir=$1 mime_xml=$2
+  rm -rf "$dir"
+  mkdir -p "$dir/home" "$dir/tmp" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  export HOME=$dir/home
+  export XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
+  export XDG_CACHE_HOME=$dir/home/.cache XDG_RUNTIME_DIR=$dir/runtime TMPDIR=$dir/tmp
+  unset DBUS_SESSION_BUS_ADDRESS
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/mime/packages" "$XDG_CACHE_HOME"
+  cp "$mime_xml" "$XDG_DATA_HOME/mime/packages/"
+  update-mime-database "$XDG_DATA_HOME/mime"
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every half second until it succeeds; fails when
+# SECONDS have passed without.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.5
+  done
+}
