@@ -11,7 +11,7 @@ make_log_folder() {
   mkdir -p "$folder"
   cp -r "$examples"/*.dat "$examples"/*.DAT "$examples/kako" "$folder/"
   printf '\x00\x01\x02\x03DATA\xff\xfe\x00\x10<>\x00\x00\x8e\x9f\x88\x9f' >"$folder/game_save.dat"
-  printf 'Meeting notes<>agenda\nrecord the 蜃気楼 talk\n' >"$folder/notes.txt"
+  printf 'Meeting notes<>agenda\nrecord the mirage talk\n' >"$folder/notes.txt"
   printf '#include <stdio.h>\nint main(void) { puts("<>"); return 0; }\n' >"$folder/hello.c"
   cp "$examples/shift_jis_thread.dat" "$folder/thread_without_extension"
 }
@@ -41,4 +41,36 @@ wait_until() {
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.5
   done
+}
+
+# The logs of make_log_folder with their titles, "PATH<TAB>TITLE", sorted.
+log_titles() {
+  printf '%s\t%s\n' \
+    UPPER_CASE_EXTENSION.DAT 七夕の願い事スレ \
+    cp932_extensions_thread.dat 機種依存文字を語るスレ \
+    crlf_thread.dat 改行コードの実験スレ \
+    euc_jp_thread.dat 過去ログ倉庫の整理スレ \
+    kako/1173938400.dat 落語好きが集まるスレ \
+    shift_jis_thread.dat 文字コードについて語るスレ
+}
+
+# The files of make_log_folder that give no title or text of ours: refused logs, another
+# program's .dat, a log without the extension.
+files_without_title() {
+  printf '%s\n' game_save.dat refused_ascii_thread.dat refused_no_line_feed.dat \
+    refused_no_title_separator.dat refused_utf8_thread.dat thread_without_extension
+}
+
+# Words that only files without a title of ours hold: found in no index.
+refused_words=(蜃気楼 竜巻 雪崩 quicksilver)
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect NAME GOT EXPECTED: GOT is EXPECTED.
+expect() {
+  [ "$2" = "$3" ] || fail "$1 gave
+[$2]
+expected
+[$3]"
 }
