@@ -3,7 +3,6 @@
 #include <oleauto.h>
 
 #include "bstr.h"
-#include "unique_handle.h"
 
 namespace kelvra {
 
@@ -13,16 +12,6 @@ result_code event_sink::add_property(std::u16string_view name, const property_va
     case property_value::kind::path_as_given:
       variant->vt = VT_BSTR;
       variant->bstrVal = make_bstr(std::wstring_view(path_, SysStringLen(path_))).release();
-      break;
-    case property_value::kind::log_content:
-      variant->vt = VT_BSTR;
-      // The text decoded into this sink's memory is that memory's BSTR, sent as it is.
-      if (text_.get() != nullptr && value.text.data() == reinterpret_cast<const char16_t*>(text_.get()) &&
-          value.text.size() == SysStringLen(text_.get())) {
-        variant->bstrVal = text_.release();
-      } else {
-        variant->bstrVal = make_bstr(value.text).release();
-      }
       break;
     case property_value::kind::text:
       variant->vt = VT_BSTR;
@@ -37,9 +26,22 @@ result_code event_sink::add_property(std::u16string_view name, const property_va
       variant->ulVal = value.size;
       break;
   }
+  return add_variant(name, variant);
+}
+
+result_code event_sink::add_content(std::u16string_view name, utf16_view content) {
+  unique_variant variant;
+  variant->vt = VT_BSTR;
+  // The content is all the memory holds, so its BSTR is the content. A log whose text was never
+  // decoded (no room was made for it) is empty.
+  variant->bstrVal = text_.get() != nullptr ? text_.release() : make_bstr(content).release();
+  return add_variant(name, variant);
+}
+
+result_code event_sink::add_variant(std::u16string_view name, unique_variant& value) {
   // The host takes its own copies: the name and the value are freed when this returns.
   const unique_bstr name_text = make_bstr(name);
-  return event_.AddProperty(name_text.get(), *variant.get());
+  return event_.AddProperty(name_text.get(), *value.get());
 }
 
 result_code event_sink::send() { return event_.Send(1); }

@@ -5,13 +5,11 @@
 #include <oleauto.h>
 
 #include "bstr.h"
-#include "bstr_text_memory.h"
 #include "com_ptr.h"
 #include "deliver_record.h"
 #include "event_sink.h"
 #include "host.h"
 #include "hresult.h"
-#include "index_record.h"
 #include "sampleLib.h"
 #include "unique_handle.h"
 #include "windows_log_file.h"
@@ -57,9 +55,8 @@ HRESULT handle_file(BSTR path, log_file& file, IDispatch* event_factory) {
   const com_ptr<IGoogleDesktopEvent> event = made_event.query<IGoogleDesktopEvent>();
   if (!event) return fail(u"Event does not implement IGoogleDesktopEvent", E_UNEXPECTED);
 
-  bstr_text_memory text;
-  event_sink sink(*event.get(), path, text);
-  const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
+  event_sink sink(*event.get(), path);
+  const index_outcome outcome = deliver_log_file(file, sink);
   if (outcome.description != nullptr) return fail(outcome.description, outcome.result);
   if (FAILED(outcome.result)) return fail_undescribed(outcome.result);
   return outcome.result;

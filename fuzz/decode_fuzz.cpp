@@ -4,12 +4,14 @@
 // byte for Shift_JIS, two for EUC-JP); the streamed text equals the whole-string decoder's;
 // the whole-string text equals the reference decoder's (tests/reference_decoders.cpp, written
 // from the published code lists); decoding straight into memory writes what translate_from
-// appends, within one unit per byte; every byte gives a part of a unit and at most one unit; and
-// an engine after reset decodes as a new one.
+// appends, within one unit per byte; the block decoder fed the pieces as blocks, each into memory
+// of exactly the room it asks for, gives the whole-string text; every byte gives a part of a
+// unit and at most one unit; and an engine after reset decodes as a new one.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "block_decoder.h"
 #include "decode_euc_jp.h"
 #include "decode_sjis_cp932.h"
 #include "euc_to_unicode_engine.h"
@@ -42,6 +44,27 @@ utf16_text decode_in_pieces(Engine& engine, byte_view bytes, const std::vector<s
   return engine.output_text;
 }
 
+// The pieces as blocks through a block decoder running Engine, each block's text written into
+// memory of exactly the room the decoder asks for, where AddressSanitizer sees any write past it.
+template <class Engine>
+utf16_text decode_in_blocks(byte_view bytes, const std::vector<std::size_t>& lengths) {
+  kelvra::block_decoder decoder = kelvra::block_decoder::running<Engine>();
+  utf16_text text;
+  const auto add = [&](byte_view block, bool last) {
+    std::vector<char16_t> room(decoder.room_for(block.size()));
+    const std::size_t units = last ? decoder.finish(room.data()) : decoder.decode(block, room.data());
+    text.append(room.data(), units);
+  };
+  for (const std::size_t length : lengths) {
+    const std::size_t piece = length < bytes.size() ? length : bytes.size();
+    add(bytes.substr(0, piece), false);
+    bytes.remove_prefix(piece);
+  }
+  add(bytes, false);
+  add({}, true);
+  return text;
+}
+
 template <class Engine>
 void check(byte_view bytes, const std::vector<std::size_t>& lengths, std::size_t longest_pending,
            utf16_text (*decode)(byte_view), std::u16string (*reference)(const std::string&)) {
@@ -58,6 +81,9 @@ void check(byte_view bytes, const std::vector<std::size_t>& lengths, std::size_t
   require(into.bytes == appending.translate_from(bytes) &&
               kelvra::utf16_view(room.data(), into.units) == appending.output_text,
           "decoding into memory writes what translate_from appends");
+
+  require(decode_in_blocks<Engine>(bytes, lengths) == whole,
+          "the text decoded in blocks equals the whole-string text");
 
   Engine engine;
   require(decode_in_pieces(engine, bytes, lengths, longest_pending) == whole,

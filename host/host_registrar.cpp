@@ -123,7 +123,12 @@ HRESULT host_registrar::RemoveComponent(BSTR component_clsid) noexcept {
   return com_boundary([&]() -> HRESULT {
     RETURN_IF_FAILED(plan_.call(L"RemoveComponent", component_clsid));
     const std::wstring clsid = text_of(component_clsid);
-    if (declared_ && declared_->clsid == clsid) declared_.reset();
+    // On the registrar that declared it, the call withdraws the declaration that was not
+    // committed: an entry committed before, by an earlier registration, stays in the list.
+    if (declared_ && declared_->clsid == clsid) {
+      declared_.reset();
+      return S_OK;
+    }
     return remove_component(clsid);
   });
 }

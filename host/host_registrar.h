@@ -1,7 +1,8 @@
 #pragma once
 // The substitute host's registrar: a component is declared with its description, given its
 // extensions through the indexing registration it obtains, and stored in the component list
-// only when it is committed; RemoveComponent takes it out of the list. Every call goes through
+// only when it is committed; RemoveComponent takes it out of the list, or, on the registrar
+// that holds an uncommitted declaration of it, withdraws that declaration alone. Every call goes through
 // the call plan of the environment, which can make it answer a chosen code.
 #include <atomic>
 #include <optional>

@@ -5,13 +5,23 @@
 // that the call failed). A DLL that cannot be loaded exits with the loader's error as an
 // HRESULT, a missing entry point with HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) and a bad command
 // line with E_INVALIDARG. A Windows program without a console, so the installer shows no window.
+//
+// Two steps of unregistration that need no DLL, for an uninstaller whose DLL is gone:
+//   kelvra-server-entry UnregisterFromHost CLSID  the host's entry for CLSID, through its registrar
+//   kelvra-server-entry UnregisterSearchFilter    the search filter's classes and ".dat" handler
+// Each exits with the HRESULT of the step, as the DLL's own unregistration would run it.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <cwchar>
 
+#include "hresult.h"
 #include "unique_handle.h"
+#if KELVRA_HOST_STEPS
+#include "host_registration.h"
+#endif
+#include "filter_registration.h"
 
 namespace {
 
@@ -41,17 +51,39 @@ HRESULT call_server_entry(const char* function, const wchar_t* dll_path) noexcep
   return entry();
 }
 
+#if KELVRA_HOST_STEPS
+HRESULT unregister_from_host(const wchar_t* clsid_text) noexcept {
+  CLSID clsid;
+  RETURN_IF_FAILED(CLSIDFromString(clsid_text, &clsid));
+  return kelvra::UnregisterFromHost(clsid);
+}
+#endif
+
+// The step the command line names; E_INVALIDARG for any other command line.
+HRESULT run(const argument_list& arguments) noexcept {
+  if (arguments.values == nullptr || arguments.count < 2) return E_INVALIDARG;
+  const wchar_t* step = arguments.values[1];
+  if (arguments.count == 2 && std::wcscmp(step, L"UnregisterSearchFilter") == 0) {
+    return kelvra::UnregisterSearchFilter();
+  }
+#if KELVRA_HOST_STEPS
+  if (arguments.count == 3 && std::wcscmp(step, L"UnregisterFromHost") == 0) {
+    return unregister_from_host(arguments.values[2]);
+  }
+#endif
+  const char* function = arguments.count == 3 ? server_entry_name(step) : nullptr;
+  if (function == nullptr) return E_INVALIDARG;
+  return call_server_entry(function, arguments.values[2]);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const argument_list arguments;
-  const char* function =
-      arguments.values != nullptr && arguments.count == 3 ? server_entry_name(arguments.values[1]) : nullptr;
-  if (function == nullptr) return static_cast<int>(E_INVALIDARG);
-  // Registration code may use COM (the filter's does not, a component's may): an apartment
-  // around the call, as regsvr32 gives it.
+  // Registration code may use COM (the filter's does not, a component's and the host's do): an
+  // apartment around the call, as regsvr32 gives it.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const HRESULT result = call_server_entry(function, arguments.values[2]);
+  const HRESULT result = run(arguments);
   if (SUCCEEDED(apartment)) CoUninitialize();
   return static_cast<int>(result);
 }

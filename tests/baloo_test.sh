@@ -63,7 +63,8 @@ done < <(files_without_title)
 
 # Words inside unspaced sentences of posts, in Shift_JIS, EUC-JP, CR LF, a subfolder, .DAT.
 expect "search 保存" "$(search 保存)" "crlf_thread.dat
-euc_jp_thread.dat"
+euc_jp_thread.dat
+kako/1175386530.dat.gz"
 expect "search 符号" "$(search 符号)" "shift_jis_thread.dat"
 expect "search 落語" "$(search 落語)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"

@@ -8,6 +8,7 @@
 #include "decode_euc_jp.h"
 #include "hex_bytes.h"
 #include "reference_decoders.h"
+#include "segment_placements.h"
 
 namespace kelvra {
 namespace {
@@ -50,39 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
         decode_case{"41 A4", u"A?"}, decode_case{"8F", u"?"}, decode_case{"41 8F A2", u"A??"},
         decode_case{"8F 8F A1 A1", u"??"}));
 
-// Each sequence alone, followed by more text, and inside a long text, where the fast paths take
-// it: after ASCII, and at each place of a run of pairs that the kernel takes four at a time ("\xA4\xA2" is a hiragana).
-void expect_as_reference(const std::string& sequence) {
-  const std::string pair = "\xA4\xA2";
-  const std::string filler = "0123456789abcdefghij0123456789abcdefghij";
-  for (const std::string& text : {sequence, sequence + "0123456789abcdefghij", filler + sequence + filler,
-                                   sequence + pair + filler, pair + sequence + pair + filler,
-                                   pair + pair + sequence + pair + filler, pair + pair + pair + sequence + pair + filler,
-                                   pair + pair + pair + pair + sequence + pair + filler}) {
-    ASSERT_EQ(decode_euc_jp(text), testing::reference_decode_euc(text));
-  }
-}
+// Each sequence at every place a segment of the kernel can take it ("\xA4\xA2" is a hiragana).
+testing::segment_placements placements() { return {"\xA4\xA2", decode_euc_jp, testing::reference_decode_euc}; }
 
 TEST(DecodeEucJp, EverySingleByteAndEveryPairDecodesAsTheReference) {
+  testing::segment_placements everywhere = placements();
   for (int first = 0; first < 256; ++first) {
-    SCOPED_TRACE(first);
-    expect_as_reference(std::string(1, static_cast<char>(first)));
+    ASSERT_TRUE(everywhere.decodes_as_reference(std::string(1, static_cast<char>(first)))) << first;
     for (int second = 0; second < 256; ++second) {
-      SCOPED_TRACE(second);
-      expect_as_reference({static_cast<char>(first), static_cast<char>(second)});
-      if (HasFatalFailure()) return;
+      ASSERT_TRUE(everywhere.decodes_as_reference({static_cast<char>(first), static_cast<char>(second)}))
+          << first << " " << second;
     }
   }
 }
 
 TEST(DecodeEucJp, EverySs3SequenceDecodesAsTheReference) {
+  testing::segment_placements everywhere = placements();
   for (int second = 0; second < 256; ++second) {
     for (int third = 0; third < 256; ++third) {
-      SCOPED_TRACE(::testing::Message() << "8F " << second << " " << third);
       const std::string triple = {'\x8F', static_cast<char>(second), static_cast<char>(third)};
-      ASSERT_EQ(decode_euc_jp(triple).size(), 1u);
-      expect_as_reference(triple);
-      if (HasFatalFailure()) return;
+      ASSERT_EQ(decode_euc_jp(triple).size(), 1u) << "8F " << second << " " << third;
+      ASSERT_TRUE(everywhere.decodes_as_reference(triple)) << "8F " << second << " " << third;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "decode_sjis_cp932.h"
 #include "hex_bytes.h"
 #include "reference_decoders.h"
+#include "segment_placements.h"
 
 namespace kelvra {
 namespace {
@@ -49,27 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
         // An unfinished last character.
         decode_case{"41 82", u"A?"}, decode_case{"82", u"?"}));
 
-// Each sequence alone, followed by more text, and inside a long text, where the fast paths take
-// it: after ASCII, and at each place of a run of pairs that the kernel takes four at a time ("\x82\xA0" is a hiragana).
-void expect_as_reference(const std::string& sequence) {
-  const std::string pair = "\x82\xA0";
-  const std::string filler = "0123456789abcdefghij0123456789abcdefghij";
-  for (const std::string& text : {sequence, sequence + "0123456789abcdefghij", filler + sequence + filler,
-                                   sequence + pair + filler, pair + sequence + pair + filler,
-                                   pair + pair + sequence + pair + filler, pair + pair + pair + sequence + pair + filler,
-                                   pair + pair + pair + pair + sequence + pair + filler}) {
-    ASSERT_EQ(decode_sjis_cp932(text), testing::reference_decode_sjis(text));
-  }
-}
+// Each sequence at every place a segment of the kernel can take it ("\x82\xA0" is a hiragana).
+testing::segment_placements placements() { return {"\x82\xA0", decode_sjis_cp932, testing::reference_decode_sjis}; }
 
 TEST(DecodeSjisCp932, EverySingleByteAndEveryPairDecodesAsTheReference) {
+  testing::segment_placements everywhere = placements();
   for (int first = 0; first < 256; ++first) {
-    SCOPED_TRACE(first);
-    expect_as_reference(std::string(1, static_cast<char>(first)));
+    ASSERT_TRUE(everywhere.decodes_as_reference(std::string(1, static_cast<char>(first)))) << first;
     for (int second = 0; second < 256; ++second) {
-      SCOPED_TRACE(second);
-      expect_as_reference({static_cast<char>(first), static_cast<char>(second)});
-      if (HasFatalFailure()) return;
+      ASSERT_TRUE(everywhere.decodes_as_reference({static_cast<char>(first), static_cast<char>(second)}))
+          << first << " " << second;
     }
   }
 }

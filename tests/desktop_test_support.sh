@@ -2,8 +2,8 @@
 # that an indexer runs in.
 
 # make_log_folder FOLDER: examples/' logs and refused files (Shift_JIS and EUC-JP, CR LF, a
-# subfolder, .DAT) and files of other kinds beside them: another program's binary .dat, a
-# .txt and a .c file holding "<>", and a log without an extension.
+# subfolder, .DAT, a gzip-compressed log) and files of other kinds beside them: another
+# program's binary .dat, a .txt and a .c file holding "<>", and a log without an extension.
 make_log_folder() {
   local folder=$1 examples
   examples=$(cd "$(dirname "${BASH_SOURCE[0]}")/../examples" && pwd)
@@ -14,6 +14,8 @@ make_log_folder() {
   printf 'Meeting notes<>agenda\nrecord the mirage talk\n' >"$folder/notes.txt"
   printf '#include <stdio.h>\nint main(void) { puts("<>"); return 0; }\n' >"$folder/hello.c"
   cp "$examples/shift_jis_thread.dat" "$folder/thread_without_extension"
+  # A past log compressed with gzip, as log archives keep them.
+  gzip -9nc "$examples/euc_jp_thread.dat" >"$folder/kako/1175386530.dat.gz"
 }
 
 # private_home DIR MIME_XML: a home of its own under DIR (emptied first) for an indexer and the
@@ -51,6 +53,7 @@ log_titles() {
     crlf_thread.dat 改行コードの実験スレ \
     euc_jp_thread.dat 過去ログ倉庫の整理スレ \
     kako/1173938400.dat 落語好きが集まるスレ \
+    kako/1175386530.dat.gz 過去ログ倉庫の整理スレ \
     shift_jis_thread.dat 文字コードについて語るスレ
 }
 

@@ -83,6 +83,15 @@ file_read read_failing_with(result_code failure) {
   return read;
 }
 
+// A read during which the file, as its handle saw it, changed: its size or only its last-write
+// time.
+file_read changing(std::uint64_t size_before, std::uint64_t size_after, std::int64_t time_after) {
+  file_read read;
+  read.before = {size_before, 100};
+  read.after = {size_after, time_after};
+  return read;
+}
+
 file_read no_disk_file() {
   file_read read;
   read.not_a_file = true;
@@ -146,8 +155,24 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
       {"not Japanese", s_ok, 5, "ascii", {e_fail, invalid_dat_file_description}, metadata},
       {"grown past the limit after the attribute query", s_ok, valid_log.size(),
        valid_log + byte_text(max_dat_file_size, '#'), {e_fail, invalid_dat_file_description}, metadata},
-      {"grown to exactly the limit", s_ok, valid_log.size(),
-       valid_log + byte_text(max_dat_file_size - valid_log.size(), '#'), {s_ok, nullptr}, all},
+      // Changed while it was read: refused for now with the code of a file held open by
+      // another, with no description, the metadata already added, nothing sent.
+      {"grown to exactly the limit after the attribute query", s_ok, valid_log.size(),
+       valid_log + byte_text(max_dat_file_size - valid_log.size(), '#'), {file_changed_while_read, nullptr},
+       metadata},
+      {"shrunk after the attribute query", s_ok, valid_log.size() + 1, valid_log,
+       {file_changed_while_read, nullptr}, metadata},
+      {"its size through the handle changed during the read", s_ok, valid_log.size(), valid_log,
+       {file_changed_while_read, nullptr}, metadata, changing(valid_log.size(), valid_log.size() + 4096, 100)},
+      {"only its last-write time changed during the read", s_ok, valid_log.size(), valid_log,
+       {file_changed_while_read, nullptr}, metadata, changing(valid_log.size(), valid_log.size(), 101)},
+      {"the limit is checked before the change", s_ok, valid_log.size(),
+       valid_log + byte_text(max_dat_file_size, '#'), {e_fail, invalid_dat_file_description}, metadata,
+       changing(valid_log.size(), max_dat_file_size + 2, 101)},
+      {"a change wins over a refused property", s_ok, valid_log.size(), valid_log,
+       {file_changed_while_read, nullptr}, {}, changing(1, 2, 100), u"uri"},
+      {"written before the read and at rest during it", s_ok, valid_log.size(), valid_log, {s_ok, nullptr}, all,
+       changing(valid_log.size(), valid_log.size(), 100)},
       {"gone after the attribute query: the reason, no description", s_ok, valid_log.size(), valid_log,
        {file_not_found, nullptr}, metadata, read_failing_with(file_not_found)},
       {"a failed read wins over a refused property", s_ok, valid_log.size(), valid_log,
@@ -158,8 +183,7 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
     SCOPED_TRACE(c.what);
     fake_file file(c.query, c.size, c.bytes, c.read);
     recording_sink sink(c.refused);
-    utf16_text_memory text;
-    const index_outcome outcome = deliver_record(make_index_record(file, text), sink);
+    const index_outcome outcome = deliver_log_file(file, sink);
     EXPECT_EQ(outcome.result, c.outcome.result);
     EXPECT_EQ(outcome.description, c.outcome.description);
     EXPECT_EQ(sink.names, c.names);

@@ -3,15 +3,20 @@
 # registrar's class not registered) the registration fails: exit status 2 and nothing left, no
 # file, no COM class, no uninstall entry. With the substitute host registered: the DLL under
 # Program Files, the class registered, the host's entry, the Add/Remove Programs entry; then the
-# uninstaller removes every one of them. The search filter: not installed without /FILTER; with
-# it the filter's file, classes and ".dat"'s handler, another program's ".dat" handler put back
-# by the uninstaller. With a 64-bit base prefix, the same installer in a 64-bit prefix installs
-# the 64-bit filter, registered in the 64-bit registry view only.
+# uninstaller removes every one of them. A reinstallation that the host refuses, into the same
+# folder or another, exits 2 and leaves the installation it found as it was; one into another
+# folder that succeeds removes the first folder. The search filter: not installed without
+# /FILTER; with it the filter's file, classes and ".dat"'s handler, another program's ".dat"
+# handler put back by the uninstaller, also when both DLLs were deleted before (then the
+# uninstaller removes the component's keys and host entry by name). The DLLs installed carry no
+# debug sections. With a 64-bit base prefix, the same installer in a 64-bit prefix installs the
+# 64-bit filter, registered in the 64-bit registry view only.
 #   tests/installer_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX SETUP_EXE REGISTRAR_DLL CLSID
-#                           FILTER_CLSID HANDLER_CLSID [BASE_PREFIX64 OWN_PREFIX64]
+#                           FILTER_CLSID HANDLER_CLSID IID LIBID APPID [BASE_PREFIX64 OWN_PREFIX64]
 set -u
 own_prefix_run=$1 base_prefix=$2 prefix=$3 setup=$4 registrar=$5 clsid=$6 filter_clsid=$7 handler_clsid=$8
-base_prefix64=${9:-} prefix64=${10:-}
+iid=$9 libid=${10} appid=${11}
+base_prefix64=${12:-} prefix64=${13:-}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 wine_run="$(dirname "$own_prefix_run")/wine-run"
@@ -86,6 +91,38 @@ expect_installed() {
   if [ "$want" = no ] && [ -d "$install_dir" ]; then fail "$when: $install_dir is left: $(ls -A "$install_dir")"; fi
 }
 
+# expect_registered_at WHEN WINDOWS_DIR: the class and the host's entry name the DLL in that folder.
+expect_registered_at() {
+  local when=$1 dll="$2\GoogleDesktopComponentKelvra.dll" got
+  got=$(default_value "$class_key\InprocServer32")
+  [ "$got" = "$dll" ] || fail "$when: InprocServer32 is '$got', expected '$dll'"
+  got=$(wine reg query "$host_key" /v Icon </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/.*Icon *REG_SZ *//p')
+  [ "$got" = "$dll,201" ] || fail "$when: the host's entry has the icon '$got', expected '$dll,201'"
+}
+
+# expect_no_leftovers WHEN: no file set aside by a reinstallation is left in the install folder.
+expect_no_leftovers() {
+  local left
+  left=$(ls -A "$install_dir" 2>/dev/null | grep '\.previous$')
+  [ -z "$left" ] || fail "$1: set-aside files are left: $left"
+}
+
+# The keys that the component's registration writes, the type library's included.
+component_keys=("$class_key" 'HKEY_CLASSES_ROOT\GoogleDesktopComponentKelvra.IndexKelvra.1'
+                'HKEY_CLASSES_ROOT\GoogleDesktopComponentKelvra.IndexKelvra' "HKEY_CLASSES_ROOT\AppID\$appid"
+                'HKEY_CLASSES_ROOT\AppID\GoogleDesktopComponentKelvra.DLL' "HKEY_CLASSES_ROOT\TypeLib\$libid"
+                "HKEY_CLASSES_ROOT\Interface\$iid")
+
+# expect_no_debug_sections WHEN FILE...: each PE file has no .debug_* section.
+expect_no_debug_sections() {
+  local when=$1 file sections
+  shift
+  for file in "$@"; do
+    sections=$(objdump -h "$file" 2>&1 | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+    [ -z "$sections" ] || fail "$when: $(basename "$file") has debug sections: $sections"
+  done
+}
+
 # --- Without the host -------------------------------------------------------------------------
 # The prefix is copied from the build's, where other tests may have left the classes registered.
 wine regsvr32 /u /s "$registrar" </dev/null
@@ -116,16 +153,65 @@ run_setup 0 "uninstall" 'C:\Program Files\Kelvra\uninstall.exe' /S
 expect_installed no "after the uninstall"
 has_key "$host_key" && fail "after the uninstall: the host's list still has $clsid"
 
+# --- A reinstallation that fails keeps the installation it found ------------------------------
+refuse=CommitComponent:0x80004005
+run_setup 0 "install before the reinstall" "$setup" /S
+cp "$install_dir/GoogleDesktopComponentKelvra.dll" "$prefix/installed-before.dll"
+KELVRA_HOST_FAIL=$refuse run_setup 2 "reinstall while the host refuses" "$setup" /S
+expect_installed yes "after a failed reinstall"
+expect_registered_at "after a failed reinstall" 'C:\Program Files\Kelvra'
+expect_no_leftovers "after a failed reinstall"
+cmp -s "$install_dir/GoogleDesktopComponentKelvra.dll" "$prefix/installed-before.dll" ||
+  fail "after a failed reinstall: the installed DLL is not the one installed before"
+
+# Into another folder: refused, the first installation stays and the second folder is not made;
+# accepted, the second replaces the first, whose folder goes.
+other_dir="$prefix/drive_c/Kelvra2"
+KELVRA_HOST_FAIL=$refuse run_setup 2 "install into another folder while the host refuses" "$setup" /S '/D=C:\Kelvra2'
+expect_installed yes "after a failed install into another folder"
+expect_registered_at "after a failed install into another folder" 'C:\Program Files\Kelvra'
+[ -e "$other_dir" ] && fail "after a failed install into another folder: $other_dir is left: $(ls -A "$other_dir")"
+run_setup 0 "install into another folder" "$setup" /S '/D=C:\Kelvra2'
+[ -e "$install_dir" ] && fail "after the install into another folder: the first folder is left: $(ls -A "$install_dir")"
+expect_registered_at "after the install into another folder" 'C:\Kelvra2'
+location=$(wine reg query "$uninstall_key" /v InstallLocation </dev/null 2>/dev/null | tr -d '\r')
+case $location in
+  *'C:\Kelvra2') ;;
+  *) fail "after the install into another folder: the uninstall entry's InstallLocation: $location" ;;
+esac
+run_setup 0 "uninstall from the other folder" 'C:\Kelvra2\uninstall.exe' /S
+expect_installed no "after the uninstall from the other folder"
+[ -e "$other_dir" ] && fail "after the uninstall from the other folder: $other_dir is left: $(ls -A "$other_dir")"
+
 # --- With the search filter, over another program's .dat handler -----------------------------
 wine reg add "$extension_key" /ve /d "$foreign_handler" /f >/dev/null </dev/null
 run_setup 0 "install /FILTER" "$setup" /S /FILTER
 expect_installed yes "after the install with /FILTER"
 expect_filter yes "after the install with /FILTER" 'C:\Program Files\Kelvra\KelvraSearchFilter.dll'
+expect_no_debug_sections "installed" "$install_dir/GoogleDesktopComponentKelvra.dll" "$install_dir/KelvraSearchFilter.dll"
+# A failed reinstallation puts the filter back too.
+KELVRA_HOST_FAIL=$refuse run_setup 2 "reinstall /FILTER while the host refuses" "$setup" /S /FILTER
+expect_installed yes "after a failed reinstall with /FILTER"
+expect_filter yes "after a failed reinstall with /FILTER" 'C:\Program Files\Kelvra\KelvraSearchFilter.dll'
+expect_no_leftovers "after a failed reinstall with /FILTER"
 run_setup 0 "uninstall of the filter" 'C:\Program Files\Kelvra\uninstall.exe' /S
 expect_installed no "after the uninstall of the filter"
 expect_filter no "after the uninstall of the filter"
 got=$(default_value "$extension_key")
 [ "$got" = "$foreign_handler" ] || fail "after the uninstall: .dat's PersistentHandler is '$got', expected $foreign_handler"
+
+# --- Uninstalling after the DLLs were deleted -------------------------------------------------
+run_setup 0 "install /FILTER before deleting the DLLs" "$setup" /S /FILTER
+rm -f "$install_dir/GoogleDesktopComponentKelvra.dll" "$install_dir/KelvraSearchFilter.dll"
+run_setup 0 "uninstall without the DLLs" 'C:\Program Files\Kelvra\uninstall.exe' /S
+expect_installed no "after the uninstall without the DLLs"
+expect_filter no "after the uninstall without the DLLs"
+for key in "${component_keys[@]}"; do
+  has_key "$key" && fail "after the uninstall without the DLLs: $key is left"
+done
+has_key "$host_key" && fail "after the uninstall without the DLLs: the host's list still has $clsid"
+got=$(default_value "$extension_key")
+[ "$got" = "$foreign_handler" ] || fail "after the uninstall without the DLLs: .dat's PersistentHandler is '$got', expected $foreign_handler"
 
 # --- The 64-bit filter in a 64-bit prefix -----------------------------------------------------
 # The machine type of a PE file: 8664 for x86-64, 14c for i386.
@@ -154,6 +240,7 @@ else
   if [ -f "$install_dir/KelvraSearchFilter.dll" ]; then
     machine=$(pe_machine "$install_dir/KelvraSearchFilter.dll")
     [ "$machine" = 8664 ] || fail "64-bit prefix: the installed filter's machine type is $machine, not x86-64"
+    expect_no_debug_sections "64-bit prefix" "$install_dir/KelvraSearchFilter.dll"
   fi
   run_setup 0 "64-bit prefix: uninstall" 'C:\Program Files (x86)\Kelvra\uninstall.exe' /S
   view=/reg:64

@@ -18,6 +18,8 @@
 #include <map>
 #include <string>
 
+#include <zlib.h>
+
 namespace {
 
 struct extracted {
@@ -128,11 +130,27 @@ TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs
   // A log without an extension is typed by its content, as plain text: not ours.
   EXPECT_FALSE(extract(write("thread_without_extension", log.readAll())).ours);
 
-  // A gzip-compressed past log has a type of its own, which the plugin takes.
-  const QByteArray gzip_header("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
-  const extracted compressed = extract(write("1173938400.dat.gz", gzip_header + QByteArray(16, '\0')));
+  // A gzip-compressed past log has a type of its own, which the plugin reads as the log inside;
+  // damaged gzip data gives nothing.
+  QFile euc(QStringLiteral(KELVRA_EXAMPLES_DIR "/euc_jp_thread.dat"));
+  ASSERT_TRUE(euc.open(QIODevice::ReadOnly));
+  const QString compressed_path = dir.filePath(QStringLiteral("1175386530.dat.gz"));
+  const QByteArray euc_bytes = euc.readAll();
+  gzFile gz = gzopen(QFile::encodeName(compressed_path).constData(), "wb");
+  ASSERT_NE(gz, nullptr);
+  EXPECT_EQ(gzwrite(gz, euc_bytes.constData(), static_cast<unsigned>(euc_bytes.size())), euc_bytes.size());
+  gzclose(gz);
+  const extracted compressed = extract(compressed_path);
   EXPECT_EQ(compressed.mime, "application/x-compressed-2ch-dat");
   EXPECT_TRUE(compressed.ours);
+  EXPECT_EQ(compressed.title, "過去ログ倉庫の整理スレ");
+  EXPECT_NE(compressed.text.find("文字 化け に 気 を つけ て"), std::string::npos) << compressed.text;
+
+  const QByteArray gzip_header("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  const extracted damaged = extract(write("damaged.dat.gz", gzip_header + QByteArray(16, '\0')));
+  EXPECT_EQ(damaged.mime, "application/x-compressed-2ch-dat");
+  EXPECT_FALSE(damaged.has_title);
+  EXPECT_EQ(damaged.text, "");
 }
 
 }  // namespace

@@ -50,6 +50,18 @@ stdin="$dir/euc.txt" expect 0 "euc_jp${tab}-" "" -- detect -
 stdin="$dir/sjis.txt" expect 0 "ascii${tab}$dir/ascii.txt
 shift_jis${tab}-" "" -- detect "$dir/ascii.txt" -
 
+# One line per file: a name that holds a control character is written quoted as in C, so that
+# no name can forge a line or a field; every other name, quotes and backslashes included, as is.
+forged="$dir/a.txt${tab}x
+utf_8${tab}b"
+cp "$dir/sjis.txt" "$forged"
+cp "$dir/sjis.txt" "$dir/bell"$'\a'"7\\\"q"
+cp "$dir/sjis.txt" "$dir/plain \\ \"q\" é.txt"
+expect 0 "shift_jis${tab}\"$dir/a.txt\\tx\\nutf_8\\tb\"
+shift_jis${tab}\"$dir/bell\\0077\\\\\\\"q\"
+shift_jis${tab}$dir/plain \\ \"q\" é.txt" "" -- detect "$forged" "$dir/bell"$'\a'"7\\\"q" "$dir/plain \\ \"q\" é.txt"
+[ "$("$kelvra" detect "$forged" | wc -l)" -eq 1 ] || fail "detect: a name with a line feed gave more than one line"
+
 # A file that cannot be read: reported, the others still done, status 1.
 expect 1 "shift_jis${tab}$dir/sjis.txt
 euc_jp${tab}$dir/euc.txt" "^kelvra: $dir/missing.txt: .+" -- detect "$dir/sjis.txt" "$dir/missing.txt" "$dir/euc.txt"

@@ -83,7 +83,7 @@ $examples|Is a directory
 EOF_CASES
 
 # The bound: 1,048,576 bytes are a log, one more is refused, and no more than that is read
-# (a file of 4 GiB, an endless device).
+# (a file of 4 GiB).
 limit_file() {  # limit_file NAME SIZE: a valid Shift_JIS log of exactly SIZE bytes
   { printf "a<>b<>${sjis_body}<>${sjis_title}\n"; head -c "$2" /dev/zero | tr '\0' a; } | head -c $(($2 - 1)) > "$1"
   printf '\n' >> "$1"
@@ -93,9 +93,66 @@ limit_file "$dir/over_limit.dat" 1048577
 truncate -s $((4 * 1024 * 1024 * 1024 + 1)) "$dir/huge.dat"
 run 0 html "$dir/at_limit.dat"
 expect_in_out "<title>日本語のスレッド</title>" at_limit.dat
-for f in "$dir/over_limit.dat" "$dir/huge.dat" /dev/zero; do
+for f in "$dir/over_limit.dat" "$dir/huge.dat"; do
   run 1 html "$f"
   [ "$(cat "$dir/err")" = "kelvra: $f: larger than 1048576 bytes" ] || fail "$f: stderr [$(cat "$dir/err")]"
+done
+
+# What is no regular file is refused unread, at once: a FIFO without a writer (whose open would
+# wait for one), a FIFO with a writer, a device.
+mkfifo "$dir/pipe.dat" "$dir/fed.dat"
+timeout 10 cp "$examples/shift_jis_thread.dat" "$dir/fed.dat" 2>/dev/null &
+writer=$!
+for f in "$dir/pipe.dat" "$dir/fed.dat" /dev/zero; do
+  timeout 10 "$kelvra" html "$f" >"$dir/out" 2>"$dir/err" </dev/null
+  status=$?
+  [ "$status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: $f: not a regular file" ] && [ ! -s "$dir/out" ] ||
+    fail "html $f: status $status, stderr [$(cat "$dir/err")]"
+done
+kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null
+
+# --- gzip-compressed logs ---------------------------------------------------------------------
+# A file that starts with the gzip magic bytes is read as the log inside it, whatever its name;
+# several members are one log, as gzip -d gives it.
+plain=$examples/shift_jis_thread.dat
+"$kelvra" html "$plain" > "$dir/plain.html"
+gzip -c "$plain" > "$dir/log.dat.gz"
+cp "$dir/log.dat.gz" "$dir/compressed.dat"
+head -c 300 "$plain" | gzip -c > "$dir/members.dat.gz"
+tail -c +301 "$plain" | gzip -c >> "$dir/members.dat.gz"
+for f in log.dat.gz compressed.dat members.dat.gz; do
+  run 0 html "$dir/$f"
+  expect_no_err
+  cmp -s "$dir/out" "$dir/plain.html" || fail "html $f: not the document of the log inside"
+done
+# The limit applies to the log inside: 1,048,576 bytes are a log, one more is refused.
+gzip -c "$dir/at_limit.dat" > "$dir/at_limit.dat.gz"
+gzip -c "$dir/over_limit.dat" > "$dir/over_limit.dat.gz"
+run 0 html "$dir/at_limit.dat.gz"
+expect_in_out "<title>日本語のスレッド</title>" at_limit.dat.gz
+# A bomb: 256 MiB of zeros in 256 KiB of gzip, refused once the limit is passed, never held.
+head -c $((256 * 1024 * 1024)) /dev/zero | gzip -c > "$dir/bomb.dat.gz"
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+for f in over_limit.dat.gz bomb.dat.gz; do
+  measure timeout 10 "$kelvra" html "$dir/$f"
+  [ "$measured_status" -eq 1 ] && [ "$(cat "$dir/err")" = "kelvra: $dir/$f: larger than 1048576 bytes" ] ||
+    fail "html $f: status $measured_status, stderr [$(cat "$dir/err")]"
+  expect_bounded "html $f"
+done
+# Damaged: cut short (inside the data, inside the trailer), a byte of the data changed, a wrong
+# check value, a second member cut short, the magic bytes alone. Never half a document.
+size=$(stat -c %s "$dir/log.dat.gz")
+head -c $((size / 2)) "$dir/log.dat.gz" > "$dir/cut.dat.gz"
+head -c $((size - 3)) "$dir/log.dat.gz" > "$dir/cut_trailer.dat.gz"
+{ head -c 40 "$dir/log.dat.gz"; printf '\377\377\377\377'; tail -c +45 "$dir/log.dat.gz"; } > "$dir/corrupt.dat.gz"
+{ head -c $((size - 8)) "$dir/log.dat.gz"; printf '\0\0\0\0'; tail -c 4 "$dir/log.dat.gz"; } > "$dir/bad_crc.dat.gz"
+{ cat "$dir/log.dat.gz"; head -c $((size / 2)) "$dir/log.dat.gz"; } > "$dir/cut_member.dat.gz"
+printf '\037\213' > "$dir/magic.dat.gz"
+for f in cut cut_trailer corrupt bad_crc cut_member magic; do
+  run 1 html "$dir/$f.dat.gz"
+  [ "$(cat "$dir/err")" = "kelvra: $dir/$f.dat.gz: damaged gzip data" ] && [ ! -s "$dir/out" ] ||
+    fail "html $f.dat.gz: stderr [$(cat "$dir/err")]"
 done
 
 # --- Usage ------------------------------------------------------------------------------------
@@ -129,6 +186,19 @@ status=$?
 } > "$dir/expected"
 cmp -s "$dir/out" "$dir/expected" || fail "--recoll-execm answers differ: $(diff <(cat -A "$dir/out") <(cat -A "$dir/expected") | head)"
 [ "$(cat "$dir/err")" = "kelvra: $bad: no line feed, so no first line" ] || fail "--recoll-execm stderr [$(cat "$dir/err")]"
+
+# The handler reads files as html does: a gzip-compressed log as the log inside, a FIFO without
+# a writer refused at once.
+{ field filename "$dir/log.dat.gz"; echo; field filename "$dir/pipe.dat"; echo; } > "$dir/messages"
+timeout 10 "$kelvra" html --recoll-execm <"$dir/messages" >"$dir/out" 2>"$dir/err"
+status=$?
+{
+  printf 'Document: %d\n' "$(wc -c < "$dir/plain.html")"; cat "$dir/plain.html"
+  printf 'Mimetype: 9\ntext/html'; printf 'Eofnext: 0\n\n'
+  printf 'Fileerror: 0\n\n'
+} > "$dir/expected"
+[ "$status" -eq 0 ] && cmp -s "$dir/out" "$dir/expected" && [ "$(cat "$dir/err")" = "kelvra: $dir/pipe.dat: not a regular file" ] ||
+  fail "--recoll-execm on a gzip-compressed log and a FIFO: status $status, stderr [$(cat "$dir/err")]"
 
 # A message that breaks the protocol ends the handler with status 1 and the reason.
 while IFS='|' read -r what input; do

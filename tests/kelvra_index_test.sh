@@ -57,6 +57,18 @@ run 0 index escapes.dat nul_first_line.dat
 expect_out "{\"uri\": \"escapes.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < escapes.dat), \"content\": \"${name}<>\\\"q\\\"\\\\\\u0009\\u0001<>${body}<>${title}\\u000A${body12_text}\", \"title\": \"${title}\"}
 {\"uri\": \"nul_first_line.dat\", \"last_modified_time\": T, \"format\": \"text/plain\", \"native_size\": $(wc -c < nul_first_line.dat), \"content\": \"${name}<>${body12_text}\", \"title\": \"${title}\"}"
 
+# A name that is not UTF-8 keeps its bytes in uri: each stray byte as the lone surrogate
+# U+DC80 + byte, which Python's os.fsencode turns back into the name.
+sjis_named=$(printf 'sjis_\x93\xfa.dat')
+cp sjis.dat "$sjis_named"
+run 0 index "$sjis_named"
+grep -q '^{"uri": "sjis_\\uDC93\\uDCFA\.dat", ' out || fail "uri of a Shift_JIS name: $(head -c 80 out)"
+if command -v python3 >/dev/null; then
+  python3 -c 'import json, os, sys; sys.exit(os.fsencode(json.loads(open("out").readline())["uri"]) != os.fsencode(sys.argv[1]))' \
+    "$sjis_named" || fail "uri does not name the file again: $(head -c 80 out)"
+fi
+rm "$sjis_named"
+
 # The uri is the name exactly as given.
 run 0 index "./sjis.dat" "$dir//euc.dat"
 grep -q '^{"uri": "\./sjis\.dat", ' out || fail "uri ./sjis.dat not kept as given: $(cat out)"
@@ -110,22 +122,28 @@ grep -q '^{"uri": "at_limit.dat", "last_modified_time": [0-9.]*, "format": "text
 chmod 644 over_limit.dat
 
 # Bounded memory: at most one byte more than the limit is read, whatever size the file system
-# reports: /dev/zero (size 0) and a pipe fed 2 MiB are refused once that byte has arrived, a
-# sparse 8 GiB file by its size, unread.
+# reports: a sparse 8 GiB file is refused by its size, unread.
 measure_dir=$dir
 . "$(dirname "$0")/kelvra_memory.sh"
 truncate -s 8G sparse.dat
-mkfifo growing.dat
-# The writer gives up after a while if kelvra never opens the pipe.
-{ printf "${sjis_name}<>sage<>${sjis_body}<>${sjis_title}\n"; head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' a; } |
-  timeout 10 dd of=growing.dat bs=64k 2>/dev/null &
-for input in /dev/zero growing.dat sparse.dat; do
-  measure timeout 10 "$kelvra" index "$input"
-  [ "$measured_status" -eq 1 ] || fail "index $input exited $measured_status, expected 1"
-  [ "$(cat "$dir/err")" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat "$dir/err")]"
-  expect_bounded "index $input"
+measure timeout 10 "$kelvra" index sparse.dat
+[ "$measured_status" -eq 1 ] || fail "index sparse.dat exited $measured_status, expected 1"
+[ "$(cat "$dir/err")" = "kelvra: sparse.dat: Invalid dat file of 2ch" ] || fail "index sparse.dat: stderr [$(cat "$dir/err")]"
+expect_bounded "index sparse.dat"
+
+# What is no regular file is refused as the component refuses it, unread and at once: a FIFO
+# without a writer (whose open would wait for one), a FIFO with a writer, a device.
+mkfifo waiting.dat fed.dat
+timeout 10 cp sjis.dat fed.dat 2>/dev/null &
+writer=$!
+for input in waiting.dat fed.dat /dev/zero; do
+  timeout 10 "$kelvra" index "$input" >out 2>err </dev/null
+  status=$?
+  [ "$status" -eq 1 ] || fail "index $input exited $status, expected 1"
+  [ "$(cat out)" = "{\"uri\": \"$input\", $invalid" ] || fail "index $input: stdout [$(cat out)]"
+  [ "$(cat err)" = "kelvra: $input: Invalid dat file of 2ch" ] || fail "index $input: stderr [$(cat err)]"
 done
-wait
+kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null
 
 # Every file not indexed has its reason on standard error, in the order of the files.
 run 1 index missing.dat sjis.dat ascii.dat

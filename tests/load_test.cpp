@@ -1,7 +1,9 @@
 // The built DLL under load, loaded by path as COM loads it: 16 threads of HandleFile calls over
 // every example log, on one object and on one object per thread; the first class-object
 // requests racing; LockServer and DllCanUnloadNow from many threads. No call fails, every
-// reference comes back, and the process's private memory stays level once warmed up.
+// reference comes back, and the process's private memory stays level once warmed up. And
+// HandleFile from many threads on a log that a writer rewrites meanwhile: no event is sent
+// for a read that saw the file change.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -20,6 +23,7 @@
 #include "host.h"
 #include "loaded_component_dll.h"
 #include "sampleLib.h"
+#include "temp_directory.h"
 #include "unique_handle.h"
 
 namespace kelvra {
@@ -161,6 +165,127 @@ void on_threads(int count, Body body) {
   for (std::thread& worker : workers) worker.join();
 }
 
+// The log the writer of a rewrite run writes as its version number `version`: lines of 64 bytes,
+// each with one "日本" in Shift_JIS, the version's number in its title and its lines, and a
+// length of its own for 2000 versions running, so that no two versions after one another have
+// the same size.
+constexpr std::size_t line_length = 64;
+constexpr std::size_t write_size = 4096;
+
+std::string line_of(const char* head, unsigned version, unsigned line) {
+  char text[line_length + 1];
+  std::snprintf(text, sizeof text, "%s\x93\xfa\x96\x7b<>v%08u line %06u%64s", head, version, line, "");
+  std::string bytes(text, line_length - 1);
+  return bytes + '\n';
+}
+
+std::string version_bytes(unsigned version) {
+  std::string bytes = line_of("a<>sage<>2007/03/15<>", version, 0);
+  const unsigned lines = 1024 + version % 2000;
+  for (unsigned line = 1; line < lines; ++line) bytes += line_of("x<>sage<>2007/03/15 ID:abc<>", version, line);
+  return bytes;
+}
+
+// The bytes the content text was decoded from: the only characters in a version are ASCII and
+// 日 (0x93FA) and 本 (0x967B). Empty for a character no version holds.
+std::string bytes_of_content(std::wstring_view content) {
+  std::string bytes;
+  for (const wchar_t unit : content) {
+    if (unit == L'\u65E5') {
+      bytes += "\x93\xfa";
+    } else if (unit == L'\u672C') {
+      bytes += "\x96\x7b";
+    } else if (unit < 0x80) {
+      bytes += static_cast<char>(unit);
+    } else {
+      return {};
+    }
+  }
+  return bytes;
+}
+
+// True when content and native_size are the file as it stood at one moment: a version the
+// writer wrote, or its start as far as a whole number of the writer's writes took it, with
+// native_size its length in bytes.
+bool one_moment_of_the_file(std::wstring_view content, ULONG native_size) {
+  const std::string bytes = bytes_of_content(content);
+  unsigned version = 0;
+  if (bytes.size() < line_length || std::sscanf(bytes.c_str() + 25, "<>v%08u", &version) != 1) return false;
+  const std::string written = version_bytes(version);
+  const bool whole_writes = bytes.size() % write_size == 0 || bytes.size() == written.size();
+  return bytes.size() == native_size && bytes.size() <= written.size() && whole_writes &&
+         written.compare(0, bytes.size(), bytes) == 0;
+}
+
+// An event that remembers the content and native_size it is given and, when sent, counts
+// whether they are one moment of the file.
+struct moment_tally {
+  std::atomic<long> sent{0};
+  std::atomic<long> spliced{0};
+};
+
+class moment_checking_event final : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
+ public:
+  explicit moment_checking_event(moment_tally& tally) noexcept : tally_(tally) {}
+
+  HRESULT STDMETHODCALLTYPE AddProperty(BSTR name, VARIANT value) noexcept override {
+    const std::wstring_view property(name, SysStringLen(name));
+    if (property == L"content" && value.vt == VT_BSTR) {
+      content_.assign(value.bstrVal, SysStringLen(value.bstrVal));
+    } else if (property == L"native_size" && value.vt == VT_UI4) {
+      native_size_ = value.ulVal;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Send(long) noexcept override {
+    ++tally_.sent;
+    if (!one_moment_of_the_file(content_, native_size_)) ++tally_.spliced;
+    return S_OK;
+  }
+
+ private:
+  moment_tally& tally_;
+  std::wstring content_;
+  ULONG native_size_ = 0;
+};
+
+class moment_checking_factory final : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
+ public:
+  static com_ptr<moment_checking_factory> create(moment_tally& tally) {
+    com_ptr<moment_checking_factory> factory;
+    factory.attach(new moment_checking_factory(tally));
+    return factory;
+  }
+
+  HRESULT STDMETHODCALLTYPE MakeEvent(BSTR, BSTR, IDispatch** event) noexcept override {
+    if (event == nullptr) return E_POINTER;
+    *event = new (std::nothrow) moment_checking_event(tally_);
+    return *event != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  explicit moment_checking_factory(moment_tally& tally) noexcept : tally_(tally) {}
+  moment_tally& tally_;
+};
+
+// Rewrites the log at path in place, version after version, as an editor or a browser saving
+// a log does: cut to nothing, then written from the start in writes of 4 KiB. Until stop.
+void rewrite_until(const std::wstring& path, const std::atomic<bool>& stop, std::atomic<long>& rewrites) {
+  const unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  for (unsigned version = 1; !stop.load(); ++version) {
+    const std::string bytes = version_bytes(version);
+    SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(file.get());
+    for (std::size_t at = 0; at < bytes.size(); at += write_size) {
+      DWORD written = 0;
+      const std::size_t size = bytes.size() - at < write_size ? bytes.size() - at : write_size;
+      WriteFile(file.get(), bytes.data() + at, static_cast<DWORD>(size), &written, nullptr);
+    }
+    ++rewrites;
+  }
+}
+
 class load : public testing::Test {
  protected:
   void SetUp() override {
@@ -235,6 +360,52 @@ TEST_F(load, handle_file_on_one_object_and_on_one_object_per_thread) {
     for (com_ptr<IIndexKelvra>& object : objects) EXPECT_EQ(object.detach()->Release(), 0u);
   }
   EXPECT_EQ(dll_.can_unload_now(), S_OK);
+}
+
+TEST_F(load, handle_file_sends_no_log_that_changed_while_it_was_read) {
+  constexpr int readers = 8;
+  constexpr int calls_per_reader = 100;
+  testing_support::temp_directory files;
+  const std::wstring path = files.write(L"rewritten.dat", version_bytes(0));
+  const unique_bstr path_text(SysAllocString(path.c_str()));
+  const com_ptr<IIndexKelvra> object = component();
+  ASSERT_TRUE(object);
+  moment_tally tally;
+  const com_ptr<moment_checking_factory> factory = moment_checking_factory::create(tally);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> rewrites{0}, accepted{0}, changed{0}, unexpected{0};
+  std::thread writer(rewrite_until, std::cref(path), std::cref(stop), std::ref(rewrites));
+  on_threads(readers, [&](int) {
+    for (int i = 0; i < calls_per_reader; ++i) {
+      const HRESULT result = object->HandleFile(path_text.get(), factory.get());
+      if (result == S_OK) {
+        ++accepted;
+      } else if (result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
+        ++changed;
+        // Refused like a log held open without read sharing: no description to read.
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+          info->Release();
+          ++unexpected;
+        }
+      } else if (result != E_FAIL) {
+        // E_FAIL: the writer had just cut the file to nothing, which is no log.
+        ++unexpected;
+      }
+    }
+  });
+  stop = true;
+  writer.join();
+
+  std::printf("%ld rewrites; %ld calls sent the log, %ld found it changing\n", rewrites.load(), accepted.load(),
+              changed.load());
+  EXPECT_GT(rewrites.load(), 0);
+  EXPECT_GT(accepted.load(), 0);
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(tally.sent.load(), accepted.load());
+  EXPECT_EQ(tally.spliced.load(), 0) << "logs sent that the file never was";
+  EXPECT_EQ(factory->references(), 1u);
 }
 
 TEST_F(load, first_class_object_requests_race) {

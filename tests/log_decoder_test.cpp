@@ -1,6 +1,6 @@
-// A thread log decoded as its file is read, block by block: whatever the blocks and whatever
-// size the file claimed, make_index_record finds the encoding, content, title and refusal that
-// read_thread_log finds in all the bytes at once.
+// A thread log decoded as its file is read, block by block: whatever the blocks, make_index_record
+// finds the encoding, content, title and refusal that read_thread_log finds in all the bytes at
+// once; a file that claimed another size than it held is refused as changed while it was read.
 #include "log_decoder.h"
 
 #include <gtest/gtest.h>
@@ -96,13 +96,16 @@ TEST(log_decoder, finds_what_the_whole_read_finds_whatever_the_blocks) {
     SCOPED_TRACE("log " + std::to_string(index++) + ", " + std::to_string(bytes.size()) + " bytes");
     const thread_log whole = read_thread_log(bytes);
     for (const std::size_t block : blocks) {
-      // The size the file claims is only where room is made first: smaller makes the text grow.
+      // The size the file claims is where room is made first: smaller makes the text grow, and
+      // then the length read contradicts the claim.
       for (const std::uint64_t claimed : {std::uint64_t{bytes.size()}, std::uint64_t{1}}) {
         SCOPED_TRACE("blocks of " + std::to_string(block) + ", claimed size " + std::to_string(claimed));
         block_file file(bytes, claimed, block);
         utf16_text_memory text;
         const index_record record = make_index_record(file, text);
         ASSERT_FALSE(record.too_large);
+        EXPECT_EQ(record.changed_while_read, claimed != bytes.size());
+        if (record.changed_while_read) continue;
         EXPECT_EQ(record.log.kind, whole.kind);
         EXPECT_EQ(record.log.refusal, whole.refusal);
         EXPECT_EQ(record.content, whole.content());

@@ -371,5 +371,27 @@ TEST_F(SelfRegistrationTest, EachFailedHostCallEndsRegistrationAndAllButTheDecla
   }
 }
 
+// A reinstallation's registration that the host refuses after the declaration withdraws that
+// declaration alone: the entry of the registration before it stays, as it was.
+TEST_F(SelfRegistrationTest, AWithdrawnReregistrationLeavesTheEntryCommittedBefore) {
+  const registering_dll dll(testing_support::component_dll_path());
+  ASSERT_TRUE(dll.loaded());
+  for (const wchar_t* plan : {L"ObtainRegistration:0x80004005", L"CommitComponent:0x80004005"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(plan)));
+    ASSERT_EQ(dll.register_server(), S_OK);
+    const std::optional<host_component> before = host_entry();
+    ASSERT_TRUE(before.has_value());
+    SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", plan);
+    EXPECT_EQ(dll.register_server(), E_FAIL);
+    SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", nullptr);
+    const std::optional<host_component> after = host_entry();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->icon, before->icon);
+    EXPECT_EQ(after->extensions, before->extensions);
+    EXPECT_EQ(dll.unregister_server(), S_OK);
+    expect_unregistered();
+  }
+}
+
 }  // namespace
 }  // namespace kelvra

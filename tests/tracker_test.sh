@@ -35,14 +35,13 @@ fi
 # The types GLib gives the files, as the miner records them.
 content_type() { gio info -a standard::content-type "$1" 2>/dev/null | sed -n 's/^ *standard::content-type: //p'; }
 while IFS=$'\t' read -r file _; do
-  expect "type of $file" "$(content_type "$logs/$file")" application/x-2ch-dat
+  [[ $file == *.gz ]] && type=application/x-compressed-2ch-dat || type=application/x-2ch-dat
+  expect "type of $file" "$(content_type "$logs/$file")" $type
 done < <(log_titles)
 expect "type of game_save.dat" "$(content_type "$logs/game_save.dat")" application/x-2ch-dat
 expect "type of notes.txt" "$(content_type "$logs/notes.txt")" text/plain
 expect "type of hello.c" "$(content_type "$logs/hello.c")" text/x-csrc
 expect "type of thread_without_extension" "$(content_type "$logs/thread_without_extension")" text/plain
-gzip -c "$logs/shift_jis_thread.dat" >"$work/1173938400.dat.gz"
-expect "type of a .dat.gz" "$(content_type "$work/1173938400.dat.gz")" application/x-compressed-2ch-dat
 
 "$miner" -s 0 >"$work/tracker-miner-fs.log" 2>&1 &
 indexer=$!
@@ -90,7 +89,8 @@ search() {
   tracker3 search --disable-color --disable-snippets "$1" 2>/dev/null | sed -n "s|^ *file://$logs/||p" | LC_ALL=C sort
 }
 expect "search 保存" "$(search 保存)" "crlf_thread.dat
-euc_jp_thread.dat"
+euc_jp_thread.dat
+kako/1175386530.dat.gz"
 expect "search 寿限無" "$(search 寿限無)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
 expect "search 髙橋" "$(search 髙橋)" "cp932_extensions_thread.dat"

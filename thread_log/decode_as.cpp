@@ -2,6 +2,8 @@
 
 #include "decode_euc_jp.h"
 #include "decode_sjis_cp932.h"
+#include "euc_to_unicode_engine.h"
+#include "sjis_cp932_to_unicode_engine.h"
 
 namespace kelvra {
 
@@ -16,14 +18,14 @@ std::optional<utf16_text> decode_as(encoding_kind kind, byte_view bytes) {
   }
 }
 
-decoding_engine decoding_engine_for(encoding_kind kind) {
+std::optional<block_decoder> block_decoder_for(encoding_kind kind) {
   switch (kind) {
     case encoding_kind::shift_jis:
-      return decoding_engine(std::in_place_type<sjis_cp932_to_unicode_engine>);
+      return block_decoder::running<sjis_cp932_to_unicode_engine>();
     case encoding_kind::euc_jp:
-      return decoding_engine(std::in_place_type<euc_to_unicode_engine>);
+      return block_decoder::running<euc_to_unicode_engine>();
     default:
-      return decoding_engine();
+      return std::nullopt;
   }
 }
 

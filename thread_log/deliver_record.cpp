@@ -25,13 +25,6 @@ property_value text_value(utf16_view text) {
   return value;
 }
 
-// The log's content, which fills the text memory the record was made with.
-property_value content_value(utf16_view content) {
-  property_value value = text_value(content);
-  value.type = property_value::kind::log_content;
-  return value;
-}
-
 property_value date_value(double date) {
   property_value value;
   value.type = property_value::kind::date;
@@ -82,7 +75,7 @@ index_outcome deliver_record(const index_record& record, property_sink& sink) {
   if (record.grew_too_large) return refused;
   if (log.refusal == thread_log_refusal::not_japanese) return refused;
 
-  if (!is_failure(pending)) pending = sink.add_property(u"content", content_value(record.content));
+  if (!is_failure(pending)) pending = sink.add_content(u"content", record.content);
   if (log.refusal != thread_log_refusal::none) return refused;
   if (is_failure(pending)) return {pending, add_property_failed};
 
@@ -92,6 +85,13 @@ index_outcome deliver_record(const index_record& record, property_sink& sink) {
   const result_code sent = sink.send();
   if (is_failure(sent)) return {sent, send_failed};
   return {sent, nullptr};
+}
+
+index_outcome deliver_log_file(log_file& file, property_sink& sink) {
+  // A sink that keeps no memory of its own gets a copy of the text from here.
+  utf16_text_memory decoded_here;
+  text_memory* const memory = sink.content_memory();
+  return deliver_record(make_index_record(file, memory != nullptr ? *memory : decoded_here), sink);
 }
 
 }  // namespace kelvra

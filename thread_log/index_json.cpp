@@ -18,9 +18,9 @@ void index_json_line::add_text(utf16_view name, utf16_view text) {
   append_json_string(to_utf8(text), line_);
 }
 
-void index_json_line::add_utf8_text(utf16_view name, std::string_view text) {
+void index_json_line::add_file_name(utf16_view name, std::string_view file_name) {
   add_name(name);
-  append_json_string(text, line_);
+  append_json_file_name(file_name, line_);
 }
 
 void index_json_line::add_number(utf16_view name, double number) {
@@ -37,7 +37,7 @@ std::string index_json_line::finish() const { return (line_.empty() ? "{" : line
 
 std::string refusal_json_line(std::string_view uri, const char16_t* description, result_code code) {
   std::string line = "{\"uri\": ";
-  append_json_string(uri, line);
+  append_json_file_name(uri, line);
   if (description != nullptr) {
     line += ", \"error\": ";
     append_json_string(to_utf8(description), line);

@@ -16,8 +16,8 @@ namespace kelvra {
 class index_json_line {
  public:
   void add_text(utf16_view name, utf16_view text);
-  // text is UTF-8 (a file name as given on a command line).
-  void add_utf8_text(utf16_view name, std::string_view text);
+  // file_name is the bytes of a file name as given on a command line (append_json_file_name).
+  void add_file_name(utf16_view name, std::string_view file_name);
   // A number (an OLE Automation date) in the shortest form that reads back as the same double.
   void add_number(utf16_view name, double number);
   void add_size(utf16_view name, std::uint64_t size);
@@ -31,7 +31,7 @@ class index_json_line {
 };
 
 // {"uri": ..., "error": ..., "hresult": "0x8XXXXXXX"}\n; without "error" when description is
-// null (a failed attribute query has none). uri is UTF-8.
+// null (a failed attribute query has none). uri is a file name's bytes (append_json_file_name).
 std::string refusal_json_line(std::string_view uri, const char16_t* description, result_code code);
 
 }  // namespace kelvra

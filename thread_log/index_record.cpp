@@ -19,6 +19,7 @@ class bounded_decoding final : public byte_consumer {
     return true;
   }
   bool too_large() const noexcept { return read_ > max_dat_file_size; }
+  std::uint64_t bytes_read() const noexcept { return read_; }
 
  private:
   log_decoder& decoder_;
@@ -57,6 +58,14 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   if (record.grew_too_large) return record;
   if (read.not_a_file) {
     record.log = no_log();
+    return record;
+  }
+  // A writer at work during the read: the text may be spliced from two versions of the file,
+  // and the size already reported may not be its length. Lengths are compared as well as the
+  // handle's view, whose last-write time may be too coarse to show a write.
+  record.changed_while_read = reading.bytes_read() != record.attributes.size || read.before != read.after;
+  if (record.changed_while_read) {
+    record.read_failure = file_changed_while_read;
     return record;
   }
   record.log = decoder.finish();

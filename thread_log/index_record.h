@@ -15,6 +15,10 @@ namespace kelvra {
 // The largest thread log accepted, in bytes; a file of one byte more is refused unread.
 inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
 
+// The result for a file that changed while it was read: HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION),
+// what a host already meets for a log held open without read sharing, and retries later alike.
+inline constexpr result_code file_changed_while_read = static_cast<result_code>(0x80070020);
+
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.
   result_code attribute_failure = s_ok;
@@ -26,6 +30,10 @@ struct index_record {
   // The read found more than max_dat_file_size bytes (the file grew after its attributes were
   // queried); they were not decoded.
   bool grew_too_large = false;
+  // The read found the file changing: not as many bytes as the attributes said, or the file as
+  // its handle saw it not the same after the read as before. read_failure is then
+  // file_changed_while_read; what was read may be spliced from two versions and is not decoded.
+  bool changed_while_read = false;
   // The file read and decoded, when the attributes were had and the read found it within the
   // limit: its encoding and refusal. A directory, or a path that leads to no file that ends,
   // is read as empty: no log.
@@ -38,7 +46,8 @@ struct index_record {
 
 // Queries the file's attributes and, unless that fails or the file is too large, reads at most
 // max_dat_file_size + 1 bytes of it, decoding them into memory (which must outlive the record)
-// as they are read. Throws std::bad_alloc only.
+// as they are read. A file found past the limit is too large before it is found changed.
+// Throws std::bad_alloc only.
 index_record make_index_record(log_file& file, text_memory& memory);
 
 }  // namespace kelvra

@@ -33,15 +33,24 @@ std::size_t utf8_sequence_at(std::string_view text) noexcept {
   return 0;
 }
 
-}  // namespace
+// What a byte that is not part of a well-formed sequence becomes.
+enum class stray_byte { replaced, escaped_as_surrogate };
 
-void append_json_string(std::string_view text, std::string& out) {
+void append_json_text(std::string_view text, stray_byte stray, std::string& out) {
   out += '"';
   while (!text.empty()) {
     const char c = text.front();
     const std::size_t length = utf8_sequence_at(text);
     if (length == 0) {
-      out += replacement_character;
+      if (stray == stray_byte::replaced) {
+        out += replacement_character;
+      } else {
+        // The lone surrogate U+DC80 + byte, which no well-formed UTF-8 holds: the byte can be
+        // had back from it.
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\uDC%02X", static_cast<unsigned char>(c));
+        out += escape;
+      }
       text.remove_prefix(1);
       continue;
     }
@@ -58,6 +67,16 @@ void append_json_string(std::string_view text, std::string& out) {
     text.remove_prefix(length);
   }
   out += '"';
+}
+
+}  // namespace
+
+void append_json_string(std::string_view text, std::string& out) {
+  append_json_text(text, stray_byte::replaced, out);
+}
+
+void append_json_file_name(std::string_view name, std::string& out) {
+  append_json_text(name, stray_byte::escaped_as_surrogate, out);
 }
 
 void append_json_number(double value, std::string& out) {

@@ -11,6 +11,12 @@ namespace kelvra {
 // is not part of a well-formed sequence becomes U+FFFD, so the output is always valid UTF-8.
 void append_json_string(std::string_view text, std::string& out);
 
+// Appends a file name's bytes as a JSON string that names the file again: as append_json_string,
+// but a byte that is not part of a well-formed UTF-8 sequence becomes the lone surrogate
+// U+DC80 + byte, written \uDCXX (as Python's surrogateescape decodes file names), since a
+// U+FFFD in its place would name no file.
+void append_json_file_name(std::string_view name, std::string& out);
+
 // Appends value in the shortest form that reads back as the same double; NaN and the
 // infinities, which JSON cannot write, as null.
 void append_json_number(double value, std::string& out);

@@ -4,8 +4,9 @@
 // still unread, and the text, title and refusal come out as read_thread_log finds them in all
 // the bytes at once. No more than a block of the bytes is held.
 #include <cstddef>
+#include <optional>
 
-#include "decode_as.h"
+#include "block_decoder.h"
 #include "text_memory.h"
 #include "thread_log.h"
 
@@ -31,14 +32,10 @@ class log_decoder {
  private:
   // Detects the encoding on sample, the first bytes of the log.
   void detect(byte_view sample);
-  // Decodes block into the memory.
+  // Decodes block into the memory, after the text.
   void decode(byte_view block);
-  template <class Engine>
-  void decode_block(Engine& engine, byte_view block);
   // Room in the memory for units more units after the text.
   void make_room_for(std::size_t units);
-  // Moves the units the engine put in output to the memory, after the text.
-  void take_output(utf16_text& output);
 
   text_memory& memory_;
   std::size_t expected_size_;
@@ -46,7 +43,8 @@ class log_decoder {
   encoding_kind kind_ = encoding_kind::none;
   // The first bytes, gathered until there are enough to detect on.
   byte_text sample_;
-  decoding_engine engine_;
+  // None for an encoding no thread log is written in.
+  std::optional<block_decoder> decoder_;
   char16_t* text_ = nullptr;
   std::size_t length_ = 0;
   std::size_t room_ = 0;

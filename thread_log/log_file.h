@@ -29,6 +29,17 @@ class byte_consumer {
   ~byte_consumer() = default;
 };
 
+// The file as the handle it is read through sees it, just before its first byte is read and
+// again after its last: a writer at work in between changes one or both.
+struct file_version {
+  std::uint64_t size = 0;
+  // The last-write time in the file system's own units; only compared. It may be coarse, so
+  // that a write leaves it as it was.
+  std::int64_t last_write = 0;
+
+  friend bool operator==(const file_version&, const file_version&) = default;
+};
+
 // What reading a file found, its bytes having gone to a byte_consumer.
 struct file_read {
   // The HRESULT of the reason the file could not be opened or read; S_OK when it was read.
@@ -36,6 +47,9 @@ struct file_read {
   result_code failure = s_ok;
   // The path leads to no file that ends (a device, a pipe): nothing was read.
   bool not_a_file = false;
+  // The file through its handle before and after the read; equal when nothing is known.
+  file_version before;
+  file_version after;
 };
 
 class log_file {

@@ -6,6 +6,7 @@
 
 #include "result_code.h"
 #include "text.h"
+#include "text_memory.h"
 
 namespace kelvra {
 
@@ -13,8 +14,6 @@ struct property_value {
   enum class kind {
     path_as_given,  // the file's path exactly as the caller gave it, which the sink holds
     text,           // text
-    log_content,    // text: a thread log's content, all that the text memory its index record
-                    // was made with holds, which a sink that gave that memory hands on as it is
     date,           // date: an OLE Automation date in UTC
     size,           // size: a size in bytes
   };
@@ -30,6 +29,18 @@ class property_sink {
   virtual result_code add_property(std::u16string_view name, const property_value& value) = 0;
   // Sends the event with the properties added; its HRESULT. May throw std::bad_alloc.
   virtual result_code send() = 0;
+
+  // The memory the sink keeps a thread log's text in, for the text to be decoded straight into
+  // it; null when it keeps none and the text is decoded elsewhere.
+  virtual text_memory* content_memory() noexcept { return nullptr; }
+  // Adds a thread log's content, all the text that the memory it was decoded into holds: a
+  // sink that keeps that memory takes the text over as it is; any other copies it, as it does
+  // a text property. May throw std::bad_alloc.
+  virtual result_code add_content(std::u16string_view name, utf16_view content) {
+    property_value value;
+    value.text = content;
+    return add_property(name, value);
+  }
 
  protected:
   ~property_sink() = default;

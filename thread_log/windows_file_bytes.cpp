@@ -22,6 +22,18 @@ file_read failed_read(DWORD error) {
   return result;
 }
 
+// The file as its handle sees it now; all zero when the handle cannot tell, which compares
+// equal before and after and leaves the lengths to show a change.
+file_version version_of(HANDLE file) noexcept {
+  file_version version;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return version;
+  version.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  version.last_write = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                 information.ftLastWriteTime.dwLowDateTime);
+  return version;
+}
+
 }  // namespace
 
 file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consumer& to) {
@@ -37,6 +49,7 @@ file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consume
     return result;
   }
   const std::unique_ptr<char[]> block(new char[read_block]);
+  result.before = version_of(file.get());
   // The file is read to its end or to the bound, whichever comes first, whatever it has become
   // since its size was asked.
   for (std::size_t read = 0; read < at_most;) {
@@ -46,6 +59,7 @@ file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consume
     if (got == 0 || !to.take(byte_view(block.get(), got))) break;
     read += got;
   }
+  result.after = version_of(file.get());
   return result;
 }
 

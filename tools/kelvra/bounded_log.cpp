@@ -1,6 +1,6 @@
 #include "bounded_log.h"
 
-#include "input_file.h"
+#include "read_log_for_display.h"
 
 namespace kelvra::cli {
 
@@ -22,18 +22,12 @@ std::string refusal_of(const thread_log& log) {
 log_file read_log_file(const std::string& name) {
   log_file result;
   // "-" is a file of that name here, not standard input.
-  input_file input(name == "-" ? "./-" : name);
-  // One byte past the limit tells a file that is too large from one that fits exactly.
-  byte_text bytes;
-  if (input.failed() || !input.read_at_most(max_dat_file_size + 1, bytes)) {
-    result.refusal = input.failure();
+  display_log read = read_log_for_display(name);
+  if (!read.refusal.empty()) {
+    result.refusal = std::move(read.refusal);
     return result;
   }
-  if (bytes.size() > max_dat_file_size) {
-    result.refusal = "larger than " + std::to_string(max_dat_file_size) + " bytes";
-    return result;
-  }
-  result.log = read_thread_log(bytes);
+  result.log = read_thread_log(read.bytes);
   result.refusal = refusal_of(result.log);
   return result;
 }

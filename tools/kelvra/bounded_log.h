@@ -1,6 +1,7 @@
 #pragma once
-// A thread log read from a file with a bound: no more than the size limit and one byte are
-// ever read, so a file of any size costs at most that much memory.
+// A thread log read from a file with a bound: no more than the size limit and one byte of the
+// log are ever read, so a file of any size costs at most that much memory. Regular files only;
+// a gzip-compressed log is read as the log inside it.
 #include <string>
 
 #include "index_record.h"
@@ -15,8 +16,8 @@ struct log_file {
   thread_log log;
 };
 
-// Reads the file named and checks it as HandleFile does: not over max_dat_file_size bytes,
-// Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
+// Reads the file named (read_log_for_display) and checks it as HandleFile does: not over
+// max_dat_file_size bytes, Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
 log_file read_log_file(const std::string& name);
 
 }  // namespace kelvra::cli

@@ -14,7 +14,8 @@ int print_help();
 // Exit status for a usage error, after the usage has been printed on standard error.
 int usage_error();
 
-// kelvra detect [--limit N] FILE...: one line "KIND<TAB>FILE" per file.
+// kelvra detect [--limit N] FILE...: one line "KIND<TAB>FILE" per file, a name that holds a
+// control character quoted (quoted_name).
 int run_detect(const arguments& args);
 
 // kelvra decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE|-]: the decoded text on

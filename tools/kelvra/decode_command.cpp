@@ -1,14 +1,13 @@
 // kelvra decode --from sjis|euc|auto [--to utf-8|utf-16le] [FILE|-]: writes the decoded text.
 //
-// The input goes through a decoding engine a block at a time and each block's text is written
+// The input goes through a block decoder a block at a time and each block's text is written
 // before the next block is read, so memory does not grow with the input.
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include "arguments.h"
 #include "commands.h"
@@ -84,33 +83,22 @@ class text_output {
   byte_text bytes_;  // the encoded block, reused from block to block
 };
 
-// Decodes first and then the rest of input through a fresh engine, writing the text of each
-// block as soon as it is made. Returns the exit status.
-template <class Engine>
-int decode_stream(Engine& engine, const std::string& name, input_file& input, byte_text first,
+// Decodes first and then the rest of input, writing the text of each block as soon as it is
+// made. Returns the exit status.
+int decode_stream(block_decoder& decoder, const std::string& name, input_file& input, byte_view first,
                   text_output& output) {
-  engine.pending_input = std::move(first);
-  // Each block's text, decoded straight into memory reused from block to block: one unit at
-  // most for each byte.
-  utf16_text units;
-  for (;;) {
-    // The block is read straight behind what the engine kept pending. Reading stops at the
-    // end of the input or at a read error: what was read is still decoded and written, and
-    // the error is reported after it.
-    byte_text& pending = engine.pending_input;
-    const std::size_t kept = pending.size();
-    pending.resize(kept + block_size);
-    const std::size_t got = input.read(pending.data() + kept, block_size);
-    pending.resize(kept + got);
-    if (units.size() < pending.size()) units.resize(pending.size());
-    const decoded_span decoded = Engine::translate_into(pending, units.data());
-    pending.erase(0, decoded.bytes);
-    if (!output.write(utf16_view(units.data(), decoded.units))) break;
+  // The block's bytes, in memory reused from block to block.
+  byte_text block(block_size, '\0');
+  bool written = output.write(decoder.decode(first));
+  while (written) {
+    // Reading stops at the end of the input or at a read error: what was read is still decoded
+    // and written, and the error is reported after it.
+    const std::size_t got = input.read(block.data(), block_size);
+    written = output.write(decoder.decode(byte_view(block.data(), got)));
     if (got < block_size) {
       // What is left unfinished at the end is replaced, after the last block's text; a short
       // write shows in the stream's error state, checked below.
-      engine.finish();
-      output.write(engine.output_text);
+      if (written) output.write(decoder.finish());
       break;
     }
   }
@@ -141,21 +129,13 @@ int decode_file(const std::string& name, source from, target to) {
     }
     kind = detect_encoding(first, default_sample_limit);
   }
-  decoding_engine engine = decoding_engine_for(kind);
-  if (std::holds_alternative<std::monostate>(engine)) {
+  std::optional<block_decoder> decoder = block_decoder_for(kind);
+  if (!decoder) {
     report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
     return 1;
   }
   text_output output(to);
-  return std::visit(
-      [&](auto& chosen) -> int {
-        if constexpr (std::is_same_v<std::decay_t<decltype(chosen)>, std::monostate>) {
-          return 1;
-        } else {
-          return decode_stream(chosen, name, input, std::move(first), output);
-        }
-      },
-      engine);
+  return decode_stream(*decoder, name, input, first, output);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "detect_encoding.h"
 #include "input_file.h"
 #include "out_of_memory.h"
+#include "quoted_name.h"
 
 namespace kelvra::cli {
 
@@ -31,7 +32,8 @@ int detect_file(const std::string& name, std::uint32_t limit) {
     return 1;
   }
   const std::string_view kind = name_of(detect_encoding(sample, limit));
-  std::printf("%.*s\t%s\n", static_cast<int>(kind.size()), kind.data(), name.c_str());
+  const std::string shown = quoted_name(name);
+  std::printf("%.*s\t%s\n", static_cast<int>(kind.size()), kind.data(), shown.c_str());
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A file named on the command line as kelvra index reads it: its attributes (size and creation
 // time) and its bytes. On Windows through the component's own file access (windows_log_file);
-// elsewhere through statx and stdio.
+// elsewhere through statx and a regular_file, which opens without waiting and reads
+// nothing but regular files.
 #include <string>
 #include <utility>
 

@@ -1,4 +1,4 @@
-// indexed_file through statx and stdio, for systems other than Windows.
+// indexed_file through statx and a regular_file, for systems other than Windows.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "file_facts.h"
-#include "input_file.h"
+#include "regular_file.h"
 
 namespace kelvra::cli {
 
@@ -79,16 +79,28 @@ result_code indexed_file::query_attributes(file_attributes& out) {
 file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
   file_read result;
   // "-" is a file of that name here, not standard input: an indexed file has attributes.
-  input_file input(name_ == "-" ? "./-" : name_);
+  regular_file input(name_);
+  if (input.status() == regular_file::state::cannot_open) {
+    failure_reason_ = input.reason();
+    result.failure = hresult_of(input.error());
+    return result;
+  }
+  // A FIFO, a device or a socket may never end or wait for a writer: the component reads none.
+  if (input.status() != regular_file::state::open) {
+    result.not_a_file = true;
+    return result;
+  }
   const std::unique_ptr<char[]> block(new char[read_block]);
-  for (std::size_t read = 0; read < at_most && !input.failed();) {
+  result.before = input.version();
+  for (std::size_t read = 0; read < at_most;) {
     const std::size_t got = input.read(block.get(), std::min(read_block, at_most - read));
-    if (input.failed() || got == 0 || !to.take(byte_view(block.get(), got))) break;
+    if (input.read_failed() || got == 0 || !to.take(byte_view(block.get(), got))) break;
     read += got;
   }
-  if (input.failed()) {
-    failure_reason_ = input.failure();
-    result.failure = hresult_of(input.error_number());
+  result.after = input.version();
+  if (input.read_failed()) {
+    failure_reason_ = input.reason();
+    result.failure = hresult_of(input.error());
   }
   return result;
 }

@@ -9,7 +9,6 @@
 #include "commands.h"
 #include "deliver_record.h"
 #include "file_facts.h"
-#include "index_record.h"
 #include "index_json.h"
 #include "out_of_memory.h"
 #include "property_sink.h"
@@ -32,10 +31,9 @@ class json_event final : public property_sink {
   result_code add_property(std::u16string_view name, const property_value& value) override {
     switch (value.type) {
       case property_value::kind::path_as_given:
-        line_.add_utf8_text(name, uri_);
+        line_.add_file_name(name, uri_);
         break;
       case property_value::kind::text:
-      case property_value::kind::log_content:
         line_.add_text(name, value.text);
         break;
       case property_value::kind::date:
@@ -63,11 +61,15 @@ class json_event final : public property_sink {
 bool index_file(const std::string& name, std::string& line, std::string& reason) {
   indexed_file file(name);
   json_event event(file.display_name());
-  utf16_text_memory text;
-  const index_outcome outcome = deliver_record(make_index_record(file, text), event);
+  const index_outcome outcome = deliver_log_file(file, event);
   if (is_failure(outcome.result)) {
     line = refusal_json_line(event.uri(), outcome.description, outcome.result);
-    reason = outcome.description != nullptr ? to_utf8(outcome.description) : file.failure_reason();
+    if (outcome.description != nullptr) {
+      reason = to_utf8(outcome.description);
+    } else {
+      reason = outcome.result == file_changed_while_read ? "changed while it was read"
+                                                         : file.failure_reason();
+    }
     return false;
   }
   line = event.line();
