@@ -29,9 +29,9 @@ HRESULT CComClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out
 HRESULT CComClassFactory::LockServer(BOOL lock) noexcept {
   if (dll_module* module = current_module()) {
     if (lock) {
-      module->Lock();
+      module->lock_server();
     } else {
-      module->Unlock();
+      module->unlock_server();
     }
   }
   return S_OK;
@@ -55,7 +55,7 @@ ULONG CComObjectCached::Release() noexcept {
   return static_cast<ULONG>(count);
 }
 
-HRESULT CreateClassObject(instance_creator create_instance, REFIID iid, void** out) noexcept {
+HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid, void** out) noexcept {
   RETURN_HR_IF(E_POINTER, out == nullptr);
   *out = nullptr;
   auto* object = new (std::nothrow) CComObjectCached(create_instance);

@@ -22,7 +22,8 @@ class CComClassFactory : public IClassFactory {
   // Answers IUnknown and IClassFactory only.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override;
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
-  // Always S_OK: true takes a module lock, false gives one back.
+  // Always S_OK: true takes a module lock, false gives back one that an earlier true took (and
+  // nothing when none is left).
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
 
  private:
@@ -46,6 +47,24 @@ class CComObjectCached final : public CComClassFactory {
 // The object map's class-object creator: a CComObjectCached over create_instance, asked for iid
 // (IUnknown when the object map caches it). E_OUTOFMEMORY when it cannot be allocated; on any
 // failure the object is destroyed and *out is null.
-HRESULT CreateClassObject(instance_creator create_instance, REFIID iid, void** out) noexcept;
+HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid, void** out) noexcept;
+
+// The object-map entry of a creatable class whose class object is a CComObjectCached, with no
+// description, no component categories and nothing to do when the module starts or stops.
+// update_registry may be null for a class that the DLL registers in some other way.
+constexpr ObjectMapEntry creatable_class_entry(const CLSID* clsid, registry_updater update_registry,
+                                               instance_creator create_instance) noexcept {
+  return {
+      .clsid = clsid,
+      .update_registry = update_registry,
+      .create_class_object = &create_cached_class_object,
+      .create_instance = create_instance,
+      .cached_class_object = nullptr,
+      .registration_cookie = 0,
+      .description = nullptr,
+      .component_categories = {},
+      .object_main = [](bool) noexcept {},
+  };
+}
 
 }  // namespace kelvra

@@ -35,7 +35,7 @@ com_module::~com_module() {
   record_size_ = 0;
 }
 
-HRESULT com_module::GetClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept {
+HRESULT com_module::get_class_object(REFCLSID clsid, REFIID iid, void** out) noexcept {
   RETURN_HR_IF(E_UNEXPECTED, record_size_ == 0);
   RETURN_HR_IF(E_POINTER, out == nullptr);
   *out = nullptr;
@@ -66,7 +66,7 @@ HRESULT com_module::GetClassObject(REFCLSID clsid, REFIID iid, void** out) noexc
   return hr;
 }
 
-void com_module::RunObjectMainHooks(bool starting) noexcept {
+void com_module::run_object_main_hooks(bool starting) noexcept {
   for (ObjectMapEntry& entry : object_map_) {
     if (entry.object_main != nullptr) entry.object_main(starting);
   }

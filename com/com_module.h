@@ -21,13 +21,13 @@ class com_module {
 
   // The class-object request: the cached class object of clsid, asked for iid; it is created
   // on the first request, once even when threads race for it.
-  HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept;
+  HRESULT get_class_object(REFCLSID clsid, REFIID iid, void** out) noexcept;
 
   // The object map, for self-registration's walk over its registry updates.
   std::span<ObjectMapEntry> object_map() const noexcept { return object_map_; }
 
   // Calls every entry's start/stop hook with starting.
-  void RunObjectMainHooks(bool starting) noexcept;
+  void run_object_main_hooks(bool starting) noexcept;
 
   // False before initialisation, once object_map_lock failed, and after termination.
   bool initialised() const noexcept { return record_size_ != 0; }

@@ -36,17 +36,17 @@ class CComTypeInfoHolder {
   };
 
   // Loads what is missing; nothing when the type information and the name cache are present.
-  HRESULT EnsureLoaded(LCID lcid) noexcept;
+  HRESULT ensure_loaded(LCID lcid) noexcept;
   // Under static_data_lock: loads the type information if it is not cached, then builds the
   // name cache if it is not built.
-  HRESULT LoadUnderLock(LCID lcid) noexcept;
-  HRESULT LoadTypeInfo(LCID lcid) noexcept;
-  HRESULT BuildNameCache() noexcept;
+  HRESULT load_under_lock(LCID lcid) noexcept;
+  HRESULT load_type_info(LCID lcid) noexcept;
+  HRESULT build_name_cache() noexcept;
   // A single name found with identical UTF-16 units in the name cache.
-  bool FindCachedName(const wchar_t* name, DISPID* id) const noexcept;
+  bool find_cached_name(const wchar_t* name, DISPID* id) const noexcept;
 
   // The termination callback: releases the type information and frees the name cache.
-  static void ReleaseCache(void* holder) noexcept;
+  static void release_cache(void* holder) noexcept;
 
   const IID* iid_;
   const GUID* libid_;

@@ -22,13 +22,13 @@ dll_module::dll_module() noexcept {
     mark_init_failed();
   }
   process_module.store(this);
-  if (com_module* com = current_com_module()) com->RunObjectMainHooks(true);
+  if (com_module* com = current_com_module()) com->run_object_main_hooks(true);
 }
 
 dll_module::~dll_module() {
-  if (com_module* com = current_com_module()) com->RunObjectMainHooks(false);
+  if (com_module* com = current_com_module()) com->run_object_main_hooks(false);
   if (record_size_ != 0) {
-    RunTerminationList();
+    run_termination_list();
     global_interface_table_.reset();
     DeleteCriticalSection(&static_data_lock_);
     record_size_ = 0;
@@ -42,6 +42,18 @@ LONG dll_module::Lock() noexcept { return ++lock_count_; }
 LONG dll_module::Unlock() noexcept { return --lock_count_; }
 
 LONG dll_module::GetLockCount() noexcept { return lock_count_.load(); }
+
+void dll_module::lock_server() noexcept {
+  ++server_lock_count_;
+  Lock();
+}
+
+void dll_module::unlock_server() noexcept {
+  LONG held = server_lock_count_.load();
+  while (held > 0 && !server_lock_count_.compare_exchange_weak(held, held - 1)) {
+  }
+  if (held > 0) Unlock();
+}
 
 HRESULT dll_module::GetGlobalInterfaceTable(IGlobalInterfaceTable** out) noexcept {
   RETURN_HR_IF(E_POINTER, out == nullptr);
@@ -74,7 +86,7 @@ CRITICAL_SECTION& dll_module::static_data_lock() noexcept {
 
 bool dll_module::initialised() const noexcept { return record_size_ != 0; }
 
-void dll_module::RunTerminationList() noexcept {
+void dll_module::run_termination_list() noexcept {
   termination_node* node = nullptr;
   {
     critical_section_guard guard(static_data_lock_);

@@ -29,6 +29,11 @@ class dll_module {
   virtual LONG Lock() noexcept;
   virtual LONG Unlock() noexcept;
   virtual LONG GetLockCount() noexcept;
+  // The locks of IClassFactory::LockServer, counted apart from the others as well as in the
+  // lock count: an unlock_server with no lock_server left to match gives back nothing, so it
+  // can never take a lock that a live object holds.
+  void lock_server() noexcept;
+  void unlock_server() noexcept;
   // The process's global interface table, created in-process on first use and cached.
   virtual HRESULT GetGlobalInterfaceTable(IGlobalInterfaceTable** out) noexcept;
 
@@ -49,11 +54,12 @@ class dll_module {
   };
 
   // Runs the callbacks front to back, each once, and frees the nodes; the list ends empty.
-  void RunTerminationList() noexcept;
+  void run_termination_list() noexcept;
 
   // sizeof(*this) once static_data_lock is initialised; 0 before that and after destruction.
   UINT record_size_ = 0;
   std::atomic<LONG> lock_count_{0};
+  std::atomic<LONG> server_lock_count_{0};  // the part of lock_count_ that LockServer holds
   termination_node* termination_list_ = nullptr;  // changed only under static_data_lock_
   CRITICAL_SECTION static_data_lock_{};
   com_ptr<IGlobalInterfaceTable> global_interface_table_;  // created on first request

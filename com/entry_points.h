@@ -5,9 +5,9 @@
 namespace kelvra {
 
 // DllGetClassObject: E_UNEXPECTED once the COM module has been terminated (or before it exists).
-HRESULT GetProcessClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept;
+HRESULT get_process_class_object(REFCLSID clsid, REFIID iid, void** out) noexcept;
 
 // DllCanUnloadNow: S_OK when the module's lock count is 0 (or no module lives), else S_FALSE.
-HRESULT ProcessCanUnloadNow() noexcept;
+HRESULT process_can_unload_now() noexcept;
 
 }  // namespace kelvra

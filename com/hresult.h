@@ -1,6 +1,6 @@
 #pragma once
-// Early-return helpers for HRESULTs, and the one place where exceptions end at a COM boundary.
-#include <winerror.h>
+// Early-return helpers for HRESULTs and Win32 errors, and the one place where exceptions end at a COM boundary.
+#include <windows.h>
 
 #include <new>
 
@@ -15,7 +15,17 @@
     if (cond) return (hr);        \
   } while (0)
 
+// Returns the calling thread's last Win32 error as an HRESULT when cond holds: for a Win32 call
+// that reports failure by its result and the reason through GetLastError.
+#define RETURN_LAST_ERROR_IF(cond)                          \
+  do {                                                      \
+    if (cond) return ::kelvra::last_error_hresult();        \
+  } while (0)
+
 namespace kelvra {
+
+// The calling thread's last Win32 error as an HRESULT of the Win32 facility.
+inline HRESULT last_error_hresult() noexcept { return HRESULT_FROM_WIN32(GetLastError()); }
 
 // Runs body (a callable returning HRESULT) and turns an allocation failure into E_OUTOFMEMORY.
 // Every exported function and vtable method that can allocate goes through here, so no

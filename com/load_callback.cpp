@@ -11,7 +11,7 @@ bool init_failed() noexcept { return start_failed.load(); }
 
 void mark_init_failed() noexcept { start_failed.store(true); }
 
-BOOL LoadCallbackAnswer(DWORD reason, bool init_failed) noexcept {
+BOOL load_callback_answer(DWORD reason, bool init_failed) noexcept {
   return reason == DLL_PROCESS_ATTACH && init_failed ? FALSE : TRUE;
 }
 

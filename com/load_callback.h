@@ -11,6 +11,6 @@ void mark_init_failed() noexcept;
 
 // The answer of the load callback: false for a process attach after a failed start, true for
 // every other reason.
-BOOL LoadCallbackAnswer(DWORD reason, bool init_failed) noexcept;
+BOOL load_callback_answer(DWORD reason, bool init_failed) noexcept;
 
 }  // namespace kelvra

@@ -12,6 +12,9 @@
 namespace kelvra {
 
 HRESULT ReportError(const char16_t* description, REFIID iid, HRESULT code) noexcept {
+  // Cleared first: when no error information can be made, the caller finds none rather than
+  // the description of an earlier failure.
+  SetErrorInfo(0, nullptr);
   com_ptr<ICreateErrorInfo> info;
   if (SUCCEEDED(CreateErrorInfo(info.put())) && info) {
     info->SetGUID(iid);

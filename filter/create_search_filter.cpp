@@ -9,15 +9,15 @@
 
 namespace kelvra {
 
-HRESULT CreateSearchFilter(IUnknown* outer, REFIID iid, void** out) noexcept {
+HRESULT create_search_filter(IUnknown* outer, REFIID iid, void** out) noexcept {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   if (outer == nullptr) {
-    return HandOutNewObject(new (std::nothrow) CComObject<CKelvraSearchFilter>(), iid, out);
+    return hand_out_new_object(new (std::nothrow) CComObject<CKelvraSearchFilter>(), iid, out);
   }
   // An aggregate's inner object gives its outer object its own IUnknown, nothing else.
   if (!InlineIsEqualGUID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  return HandOutNewObject(new (std::nothrow) CComAggObject<CKelvraSearchFilter>(outer), iid, out);
+  return hand_out_new_object(new (std::nothrow) CComAggObject<CKelvraSearchFilter>(outer), iid, out);
 }
 
 }  // namespace kelvra

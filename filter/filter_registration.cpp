@@ -66,9 +66,9 @@ std::u16string quoted_path(std::wstring_view path) {
 
 HRESULT apply(std::u16string_view script, std::wstring_view module_path, script_mode mode) {
   registry_replacements replacements;
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.Add(u"FILTER", utf16_view(KELVRA_CLSID_SEARCHFILTER_TEXT))));
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.Add(u"HANDLER", utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT))));
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.Add(u"MODULE", quoted_path(module_path))));
+  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"FILTER", utf16_view(KELVRA_CLSID_SEARCHFILTER_TEXT))));
+  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"HANDLER", utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT))));
+  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"MODULE", quoted_path(module_path))));
   win32_registry reg;
   return apply_registry_script(reg, script, replacements, mode).hresult();
 }
@@ -111,7 +111,7 @@ void remove_extension_if_empty() noexcept {
 
 }  // namespace
 
-HRESULT RegisterSearchFilter(std::wstring_view module_path) noexcept {
+HRESULT register_search_filter(std::wstring_view module_path) noexcept {
   return com_boundary([&]() -> HRESULT {
     const std::optional<std::wstring> before = read_string(extension_handler_key, nullptr);
     // A registration over our own keeps what the first one remembered.
@@ -133,7 +133,7 @@ HRESULT RegisterSearchFilter(std::wstring_view module_path) noexcept {
   });
 }
 
-HRESULT UnregisterSearchFilter() noexcept {
+HRESULT unregister_search_filter() noexcept {
   return com_boundary([&]() -> HRESULT {
     const std::optional<std::wstring> current = read_string(extension_handler_key, nullptr);
     if (names_our_handler(current)) {

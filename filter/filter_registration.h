@@ -15,11 +15,11 @@ inline constexpr wchar_t replaced_handler_value[] = L"ReplacedPersistentHandler"
 
 // Enters the two classes (the filter served by module_path) and makes ".dat" name our handler.
 // A failure leaves ".dat" as it was and the classes removed.
-HRESULT RegisterSearchFilter(std::wstring_view module_path) noexcept;
+HRESULT register_search_filter(std::wstring_view module_path) noexcept;
 
 // Gives ".dat" back the handler it named before, or removes its PersistentHandler when there
 // was none (and ".dat" itself when nothing else is left in it), unless ".dat" names another
 // handler by now; then removes the two classes.
-HRESULT UnregisterSearchFilter() noexcept;
+HRESULT unregister_search_filter() noexcept;
 
 }  // namespace kelvra

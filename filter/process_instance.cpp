@@ -10,22 +10,10 @@
 namespace kelvra {
 namespace {
 
-// The filter needs nothing when the module starts or stops.
-void NoObjectMain(bool) noexcept {}
-
+// DllRegisterServer registers the filter with its persistent handler as one unit, so the entry
+// has no registry update.
 constinit ObjectMapEntry object_map[] = {
-    {
-        .clsid = &CLSID_KelvraSearchFilter,
-        // DllRegisterServer registers the filter with its persistent handler as one unit.
-        .update_registry = nullptr,
-        .create_class_object = &CreateClassObject,
-        .create_instance = &CreateSearchFilter,
-        .cached_class_object = nullptr,
-        .registration_cookie = 0,
-        .description = nullptr,
-        .component_categories = {},
-        .object_main = &NoObjectMain,
-    },
+    creatable_class_entry(&CLSID_KelvraSearchFilter, nullptr, &create_search_filter),
 };
 
 com_module process_com_module{object_map};

@@ -91,25 +91,31 @@ STDMETHODIMP CKelvraSearchFilter::Init(ULONG, ULONG attribute_count, const FULLP
   next_chunk_ = current_chunk_ = text_offset_ = 0;
   value_taken_ = false;
   if (attribute_count != 0 && attributes == nullptr) return E_INVALIDARG;
-  if (!HasSource()) return E_UNEXPECTED;
-  const HRESULT hr = com_boundary([&] { return ReadChunks(attribute_count, attributes); });
+  if (!has_source()) return E_UNEXPECTED;
+  const HRESULT hr = com_boundary([&] { return read_chunks(attribute_count, attributes); });
   if (FAILED(hr)) chunks_.clear();
   return hr;
 }
 
-HRESULT CKelvraSearchFilter::ReadChunks(ULONG attribute_count, const FULLPROPSPEC* attributes) {
-  byte_text bytes;
-  if (stream_) {
-    // Every Init reads the log from its start, wherever an earlier one left the stream.
-    if (stream_start_known_) {
-      LARGE_INTEGER start;
-      start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
-      RETURN_IF_FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr));
-    }
-    RETURN_IF_FAILED(read_stream_bounded(stream_.get(), read_limit, bytes));
-  } else {
-    RETURN_IF_FAILED(read_file_bounded(path_.c_str(), read_limit, bytes));
+HRESULT CKelvraSearchFilter::read_source(byte_text& bytes) noexcept {
+  if (!stream_) return read_file_bounded(path_.c_str(), read_limit, bytes);
+  // The log starts where the stream stood when it was handed over.
+  if (stream_start_known_) {
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
+    RETURN_IF_FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr));
   }
+  return read_stream_bounded(stream_.get(), read_limit, bytes);
+}
+
+HRESULT CKelvraSearchFilter::read_chunks(ULONG attribute_count, const FULLPROPSPEC* attributes) {
+  // The source is read by the first Init that succeeds in reading it; every later Init starts
+  // over from those bytes, as a stream that cannot seek cannot be read a second time.
+  if (!source_read_) {
+    RETURN_IF_FAILED(read_source(source_bytes_));
+    source_read_ = true;
+  }
+  const byte_text& bytes = source_bytes_;
   if (bytes.size() > max_dat_file_size) return FILTER_E_UNKNOWNFORMAT;
   const thread_log log = read_thread_log(bytes);
   if (log.refusal != thread_log_refusal::none) return FILTER_E_UNKNOWNFORMAT;
@@ -119,7 +125,7 @@ HRESULT CKelvraSearchFilter::ReadChunks(ULONG attribute_count, const FULLPROPSPE
   return S_OK;
 }
 
-const log_chunk* CKelvraSearchFilter::CurrentChunk() const noexcept {
+const log_chunk* CKelvraSearchFilter::current_chunk() const noexcept {
   return current_chunk_ == 0 ? nullptr : &chunks_[current_chunk_ - 1];
 }
 
@@ -152,7 +158,7 @@ STDMETHODIMP CKelvraSearchFilter::GetText(ULONG* count, WCHAR* buffer) noexcept 
   if (count == nullptr || buffer == nullptr) return E_POINTER;
   if (*count == 0) return E_INVALIDARG;
   const critical_section_guard guard(lock_);
-  const log_chunk* chunk = CurrentChunk();
+  const log_chunk* chunk = current_chunk();
   if (chunk == nullptr || chunk->kind != log_chunk_kind::post) {
     *count = 0;
     return FILTER_E_NO_TEXT;
@@ -175,7 +181,7 @@ STDMETHODIMP CKelvraSearchFilter::GetValue(PROPVARIANT** value) noexcept {
   if (value == nullptr) return E_POINTER;
   *value = nullptr;
   const critical_section_guard guard(lock_);
-  const log_chunk* chunk = CurrentChunk();
+  const log_chunk* chunk = current_chunk();
   if (chunk == nullptr || chunk->kind != log_chunk_kind::title) return FILTER_E_NO_VALUES;
   if (value_taken_) return FILTER_E_NO_MORE_VALUES;
   // The caller frees both with PropVariantClear and CoTaskMemFree.
@@ -200,10 +206,10 @@ STDMETHODIMP CKelvraSearchFilter::BindRegion(FILTERREGION, REFIID, void** out) n
 
 // --- Sources -------------------------------------------------------------------------------------
 
-HRESULT CKelvraSearchFilter::LoadStream(IStream* stream) noexcept {
+HRESULT CKelvraSearchFilter::load_stream(IStream* stream) noexcept {
   if (stream == nullptr) return E_POINTER;
   const critical_section_guard guard(lock_);
-  if (HasSource()) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
+  if (has_source()) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
   LARGE_INTEGER none{};
   // A stream that cannot tell its position is read once, from wherever it stands.
   stream_start_known_ = SUCCEEDED(stream->Seek(none, STREAM_SEEK_CUR, &stream_start_));
@@ -211,15 +217,15 @@ HRESULT CKelvraSearchFilter::LoadStream(IStream* stream) noexcept {
   return S_OK;
 }
 
-STDMETHODIMP CKelvraSearchFilter::Initialize(IStream* stream, DWORD) noexcept { return LoadStream(stream); }
+STDMETHODIMP CKelvraSearchFilter::Initialize(IStream* stream, DWORD) noexcept { return load_stream(stream); }
 
-STDMETHODIMP CKelvraSearchFilter::Load(IStream* stream) noexcept { return LoadStream(stream); }
+STDMETHODIMP CKelvraSearchFilter::Load(IStream* stream) noexcept { return load_stream(stream); }
 
 STDMETHODIMP CKelvraSearchFilter::Load(LPCOLESTR path, DWORD) noexcept {
   if (path == nullptr) return E_POINTER;
   if (*path == L'\0') return E_INVALIDARG;
   const critical_section_guard guard(lock_);
-  if (HasSource()) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
+  if (has_source()) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
   return com_boundary([&] {
     path_ = path;
     return S_OK;

@@ -19,6 +19,7 @@
 #include "com_ptr.h"
 #include "filter_ids.h"
 #include "log_chunks.h"
+#include "text.h"
 
 namespace kelvra {
 
@@ -67,11 +68,13 @@ class CKelvraSearchFilter : public CComObjectRootEx,
 
  private:
   // Remembers the stream and where the log starts in it; Init reads from there.
-  HRESULT LoadStream(IStream* stream) noexcept;
-  // Reads the source whole (within the bound) and checks it as a thread log.
-  HRESULT ReadChunks(ULONG attribute_count, const FULLPROPSPEC* attributes);
-  bool HasSource() const noexcept { return stream_ || !path_.empty(); }
-  const log_chunk* CurrentChunk() const noexcept;
+  HRESULT load_stream(IStream* stream) noexcept;
+  // Reads the source whole, within the bound.
+  HRESULT read_source(byte_text& bytes) noexcept;
+  // Checks the source's bytes as a thread log and keeps the chunks asked for.
+  HRESULT read_chunks(ULONG attribute_count, const FULLPROPSPEC* attributes);
+  bool has_source() const noexcept { return stream_ || !path_.empty(); }
+  const log_chunk* current_chunk() const noexcept;
 
   // Every method that reads or changes the state below holds it: with the threading model
   // "Both" the object may be called from any thread.
@@ -82,6 +85,9 @@ class CKelvraSearchFilter : public CComObjectRootEx,
   ULARGE_INTEGER stream_start_{};
   bool stream_start_known_ = false;
   std::wstring path_;
+  // The source's bytes, once an Init has read them; later Inits start over from them.
+  byte_text source_bytes_;
+  bool source_read_ = false;
 
   // Set by the last successful Init; empty after a failed one.
   std::vector<log_chunk> chunks_;

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text(data + 1, data + size);
 
   registry_replacements replacements;
-  require(replacements.Add(u"APPID", u"{D19CA06C-7679-4049-A8A7-1534D3DAD717}") == win32_error::success);
-  require(replacements.Add(u"Module", u"C:\\it''s\\GoogleDesktopComponentKelvra.dll") == win32_error::success);
+  require(replacements.add(u"APPID", u"{D19CA06C-7679-4049-A8A7-1534D3DAD717}") == win32_error::success);
+  require(replacements.add(u"Module", u"C:\\it''s\\GoogleDesktopComponentKelvra.dll") == win32_error::success);
 
   registry_script script;
   std::u16string expanded;

@@ -8,6 +8,7 @@
 
 #include "host_registrar.h"
 #include "hresult.h"
+#include "module_path.h"
 #include "unique_handle.h"
 
 namespace kelvra::host {
@@ -16,13 +17,6 @@ namespace {
 constexpr wchar_t class_key[] = L"CLSID\\{AC129136-EB1C-4FFF-B0A2-6D6761BE4138}";
 
 std::atomic<long> server_locks{0};
-
-HMODULE this_module() noexcept {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&this_module), &module);
-  return module;
-}
 
 // The one class object, static: it holds no lock of its own.
 class registrar_class_object final : public IClassFactory {
@@ -63,10 +57,8 @@ HRESULT set_text(HKEY key, const wchar_t* name, const std::wstring& text) noexce
 }
 
 HRESULT register_server() {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(this_module(), buffer, MAX_PATH);
-  if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-  RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), length >= MAX_PATH);
+  std::wstring path;
+  RETURN_IF_FAILED(this_module_path(registration_path_buffer, path));
   unique_hkey clsid;
   RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegCreateKeyExW(HKEY_CLASSES_ROOT, class_key, 0, nullptr, 0,
                                                       KEY_WRITE, nullptr, clsid.put(), nullptr)));
@@ -74,7 +66,7 @@ HRESULT register_server() {
   unique_hkey server;
   RETURN_IF_FAILED(HRESULT_FROM_WIN32(RegCreateKeyExW(clsid.get(), L"InprocServer32", 0, nullptr, 0,
                                                       KEY_WRITE, nullptr, server.put(), nullptr)));
-  RETURN_IF_FAILED(set_text(server.get(), nullptr, std::wstring(buffer, length)));
+  RETURN_IF_FAILED(set_text(server.get(), nullptr, path));
   return set_text(server.get(), L"ThreadingModel", L"Both");
 }
 

@@ -23,6 +23,7 @@
 #include "dat_files.h"
 #include "event_json.h"
 #include "hand_file.h"
+#include "hresult.h"
 #include "index_json.h"
 #include "unique_handle.h"
 #include "utf8_encode.h"
@@ -218,7 +219,7 @@ int index_folder(const options& options) {
                                                                      : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     print_error("kelvra-host-index: " + utf8(options.folder) + ": no such folder (" +
-                hex(HRESULT_FROM_WIN32(GetLastError())) + ")\n");
+                hex(last_error_hresult()) + ")\n");
     return cannot_index;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {

@@ -15,15 +15,15 @@ const std::u16string default_value_name;
 // not exist.
 registry_error delete_key_tree(registry& reg, registry_key* parent, const std::u16string& name) noexcept {
   scoped_registry_key key(reg);
-  RETURN_IF_REGISTRY_ERROR(reg.open_key(parent, name, key.put()));
+  RETURN_IF_REGISTRAR_FAILED(reg.open_key(parent, name, key.put()));
   std::u16string subkey;
   for (;;) {
     // Always the first subkey: each pass deletes the one before. One that was listed but
     // cannot be found is an error here, or the loop would meet it again.
     const registry_error listed = reg.enum_subkey(key.get(), 0, subkey);
     if (listed == win32_error::no_more_items) break;
-    RETURN_IF_REGISTRY_ERROR(listed);
-    RETURN_IF_REGISTRY_ERROR(delete_key_tree(reg, key.get(), subkey));
+    RETURN_IF_REGISTRAR_FAILED(listed);
+    RETURN_IF_REGISTRAR_FAILED(delete_key_tree(reg, key.get(), subkey));
   }
   key.reset();
   return reg.delete_key(parent, name);
@@ -32,17 +32,17 @@ registry_error delete_key_tree(registry& reg, registry_key* parent, const std::u
 registry_error register_key(registry& reg, registry_key* parent, const script_entry& entry) noexcept {
   if (entry.marker == key_marker::force_remove) {
     const registry_error removed = delete_key_tree(reg, parent, entry.name);
-    if (removed != win32_error::file_not_found) RETURN_IF_REGISTRY_ERROR(removed);
+    if (removed != win32_error::file_not_found) RETURN_IF_REGISTRAR_FAILED(removed);
   }
   scoped_registry_key key(reg);
   registry_error opened = reg.open_key(parent, entry.name, key.put());
   if (opened == win32_error::file_not_found) opened = reg.create_key(parent, entry.name, key.put());
-  RETURN_IF_REGISTRY_ERROR(opened);
+  RETURN_IF_REGISTRAR_FAILED(opened);
   if (entry.has_default_value) {
-    RETURN_IF_REGISTRY_ERROR(reg.set_string_value(key.get(), default_value_name, entry.text));
+    RETURN_IF_REGISTRAR_FAILED(reg.set_string_value(key.get(), default_value_name, entry.text));
   }
   for (const script_entry& inner : entry.entries) {
-    RETURN_IF_REGISTRY_ERROR(inner.kind == script_entry_kind::value
+    RETURN_IF_REGISTRAR_FAILED(inner.kind == script_entry_kind::value
                                  ? reg.set_string_value(key.get(), inner.name, inner.text)
                                  : register_key(reg, key.get(), inner));
   }
@@ -53,18 +53,18 @@ registry_error unregister_key(registry& reg, registry_key* parent, const script_
   scoped_registry_key key(reg);
   const registry_error opened = reg.open_key(parent, entry.name, key.put());
   if (opened == win32_error::file_not_found) return win32_error::success;
-  RETURN_IF_REGISTRY_ERROR(opened);
+  RETURN_IF_REGISTRAR_FAILED(opened);
   for (const script_entry& inner : entry.entries) {
     if (inner.kind == script_entry_kind::value) {
       const registry_error deleted = reg.delete_value(key.get(), inner.name);
-      if (deleted != win32_error::file_not_found) RETURN_IF_REGISTRY_ERROR(deleted);
+      if (deleted != win32_error::file_not_found) RETURN_IF_REGISTRAR_FAILED(deleted);
     } else {
-      RETURN_IF_REGISTRY_ERROR(unregister_key(reg, key.get(), inner));
+      RETURN_IF_REGISTRAR_FAILED(unregister_key(reg, key.get(), inner));
     }
   }
   if (entry.marker == key_marker::no_remove) return win32_error::success;
   std::uint32_t subkeys = 0;
-  RETURN_IF_REGISTRY_ERROR(reg.count_subkeys(key.get(), subkeys));
+  RETURN_IF_REGISTRAR_FAILED(reg.count_subkeys(key.get(), subkeys));
   if (subkeys != 0) return win32_error::success;
   key.reset();
   const registry_error deleted = reg.delete_key(parent, entry.name);
@@ -72,7 +72,7 @@ registry_error unregister_key(registry& reg, registry_key* parent, const script_
 }
 
 registry_error unregister_block(registry& reg, const std::vector<script_entry>& block) noexcept {
-  for (const script_entry& entry : block) RETURN_IF_REGISTRY_ERROR(unregister_key(reg, reg.root(), entry));
+  for (const script_entry& entry : block) RETURN_IF_REGISTRAR_FAILED(unregister_key(reg, reg.root(), entry));
   return win32_error::success;
 }
 

@@ -1,13 +1,12 @@
 #include "expand_replacements.h"
 
 #include <algorithm>
-#include <new>
 
 namespace kelvra {
 
 script_result expand_replacements(std::u16string_view text, const registry_replacements& replacements,
                                   std::u16string& expanded) noexcept {
-  try {
+  return registrar_boundary([&]() -> script_result {
     expanded.clear();
     expanded.reserve(text.size());
     std::size_t line = 1;
@@ -25,7 +24,7 @@ script_result expand_replacements(std::u16string_view text, const registry_repla
       if (name.empty()) {
         expanded.push_back(u'%');
       } else {
-        const std::u16string* value = replacements.Find(name);
+        const std::u16string* value = replacements.find(name);
         if (value == nullptr) return text_fault(script_fault::unknown_replacement, line);
         expanded.append(*value);
       }
@@ -33,9 +32,7 @@ script_result expand_replacements(std::u16string_view text, const registry_repla
       pos = closing + 1;
     }
     return {};
-  } catch (const std::bad_alloc&) {
-    return {script_fault::out_of_memory, win32_error::outofmemory, 0};
-  }
+  });
 }
 
 }  // namespace kelvra

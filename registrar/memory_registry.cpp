@@ -1,7 +1,6 @@
 #include "memory_registry.h"
 
 #include <iterator>
-#include <new>
 
 namespace kelvra {
 namespace {
@@ -47,23 +46,21 @@ registry_error memory_registry::injected(registry_operation operation, const nod
   ++operations_;
   if (fail_at_ != 0 && operations_ == fail_at_) return fail_at_error_;
   if (key_faults_.empty()) return win32_error::success;
-  try {
+  return registrar_boundary([&]() -> registry_error {
     std::u16string path = path_of(parent);
     if (name != nullptr) path += (path.empty() ? u"" : u"\\") + *name;
     for (const key_fault& fault : key_faults_) {
       if (fault.operation == operation && registry_names_equal(fault.path, path)) return fault.error;
     }
     return win32_error::success;
-  } catch (const std::bad_alloc&) {
-    return win32_error::outofmemory;
-  }
+  });
 }
 
 registry_error memory_registry::open_key(registry_key* parent, const std::u16string& name,
                                          registry_key** key) noexcept {
   *key = nullptr;
   node* p = as_node(parent);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::open_key, p, &name));
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::open_key, p, &name));
   const auto found = p->subkeys.find(std::u16string_view(name));
   if (found == p->subkeys.end()) return win32_error::file_not_found;
   *key = hand_out(found->second.get());
@@ -74,8 +71,8 @@ registry_error memory_registry::create_key(registry_key* parent, const std::u16s
                                            registry_key** key) noexcept {
   *key = nullptr;
   node* p = as_node(parent);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::create_key, p, &name));
-  try {
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::create_key, p, &name));
+  return registrar_boundary([&]() -> registry_error {
     auto found = p->subkeys.find(std::u16string_view(name));
     if (found == p->subkeys.end()) {
       auto created = std::make_unique<node>();
@@ -85,9 +82,7 @@ registry_error memory_registry::create_key(registry_key* parent, const std::u16s
     }
     *key = hand_out(found->second.get());
     return win32_error::success;
-  } catch (const std::bad_alloc&) {
-    return win32_error::outofmemory;
-  }
+  });
 }
 
 void memory_registry::close_key(registry_key* key) noexcept {
@@ -100,8 +95,8 @@ void memory_registry::close_key(registry_key* key) noexcept {
 registry_error memory_registry::set_string_value(registry_key* key, const std::u16string& name,
                                                  const std::u16string& value) noexcept {
   node* n = as_node(key);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::set_string_value, n, nullptr));
-  try {
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::set_string_value, n, nullptr));
+  return registrar_boundary([&]() -> registry_error {
     const auto found = n->values.find(std::u16string_view(name));
     if (found != n->values.end()) {
       found->second = value;
@@ -109,14 +104,12 @@ registry_error memory_registry::set_string_value(registry_key* key, const std::u
       n->values.emplace(name, value);
     }
     return win32_error::success;
-  } catch (const std::bad_alloc&) {
-    return win32_error::outofmemory;
-  }
+  });
 }
 
 registry_error memory_registry::delete_value(registry_key* key, const std::u16string& name) noexcept {
   node* n = as_node(key);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::delete_value, n, nullptr));
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::delete_value, n, nullptr));
   const auto found = n->values.find(std::u16string_view(name));
   if (found == n->values.end()) return win32_error::file_not_found;
   n->values.erase(found);
@@ -125,7 +118,7 @@ registry_error memory_registry::delete_value(registry_key* key, const std::u16st
 
 registry_error memory_registry::delete_key(registry_key* parent, const std::u16string& name) noexcept {
   node* p = as_node(parent);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::delete_key, p, &name));
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::delete_key, p, &name));
   const auto found = p->subkeys.find(std::u16string_view(name));
   if (found == p->subkeys.end()) return win32_error::file_not_found;
   // The platform refuses to delete a key that has subkeys.
@@ -138,21 +131,19 @@ registry_error memory_registry::delete_key(registry_key* parent, const std::u16s
 registry_error memory_registry::enum_subkey(registry_key* key, std::uint32_t index,
                                             std::u16string& name) noexcept {
   node* n = as_node(key);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::enum_subkey, n, nullptr));
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::enum_subkey, n, nullptr));
   if (index >= n->subkeys.size()) return win32_error::no_more_items;
   auto it = n->subkeys.begin();
   std::advance(it, index);
-  try {
+  return registrar_boundary([&]() -> registry_error {
     name = it->second->name;
     return win32_error::success;
-  } catch (const std::bad_alloc&) {
-    return win32_error::outofmemory;
-  }
+  });
 }
 
 registry_error memory_registry::count_subkeys(registry_key* key, std::uint32_t& count) noexcept {
   node* n = as_node(key);
-  RETURN_IF_REGISTRY_ERROR(injected(registry_operation::count_subkeys, n, nullptr));
+  RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::count_subkeys, n, nullptr));
   count = static_cast<std::uint32_t>(n->subkeys.size());
   return win32_error::success;
 }

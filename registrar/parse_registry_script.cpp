@@ -1,18 +1,10 @@
 #include "parse_registry_script.h"
 
-#include <new>
-
 #include "registry_name.h"
 #include "registry_script_tokenizer.h"
 
 namespace kelvra {
 namespace {
-
-#define RETURN_IF_FAULT(expr)                        \
-  do {                                               \
-    script_result result_returned_ = (expr);         \
-    if (!result_returned_.succeeded()) return result_returned_; \
-  } while (0)
 
 bool is_bare(const script_token& token, std::u16string_view keyword) noexcept {
   return token.kind == script_token_kind::bare_word && registry_names_equal(token.text, keyword);
@@ -33,16 +25,16 @@ class parser {
   explicit parser(std::u16string_view text) noexcept : tokens_(text) {}
 
   script_result parse(registry_script& script) {
-    RETURN_IF_FAULT(advance());
+    RETURN_IF_REGISTRAR_FAILED(advance());
     while (token_.kind != script_token_kind::end) {
       if (token_.kind != script_token_kind::bare_word) return fault(script_fault::unexpected_token);
       if (!is_bare(token_, u"HKCR") && !is_bare(token_, u"HKEY_CLASSES_ROOT")) {
         return fault(script_fault::unknown_root);
       }
-      RETURN_IF_FAULT(advance());
-      RETURN_IF_FAULT(expect(script_token_kind::open_brace));
+      RETURN_IF_REGISTRAR_FAILED(advance());
+      RETURN_IF_REGISTRAR_FAILED(expect(script_token_kind::open_brace));
       script.blocks.emplace_back();
-      RETURN_IF_FAULT(parse_entries(script.blocks.back(), 1));
+      RETURN_IF_REGISTRAR_FAILED(parse_entries(script.blocks.back(), 1));
     }
     return {};
   }
@@ -62,10 +54,10 @@ class parser {
 
   // "=" "s" text, with the current token at "=".
   script_result parse_assignment(std::u16string& text) {
-    RETURN_IF_FAULT(expect(script_token_kind::equals));
+    RETURN_IF_REGISTRAR_FAILED(expect(script_token_kind::equals));
     if (token_.kind != script_token_kind::bare_word) return fault(script_fault::unexpected_token);
     if (!is_bare(token_, u"s")) return fault(script_fault::unsupported_type);
-    RETURN_IF_FAULT(advance());
+    RETURN_IF_REGISTRAR_FAILED(advance());
     if (!is_text(token_)) return fault(script_fault::unexpected_token);
     text = std::move(token_.text);
     return advance();
@@ -78,13 +70,13 @@ class parser {
       script_entry& entry = entries.emplace_back();
       if (is_bare(token_, u"val")) {
         entry.kind = script_entry_kind::value;
-        RETURN_IF_FAULT(advance());
+        RETURN_IF_REGISTRAR_FAILED(advance());
         if (!is_text(token_)) return fault(script_fault::unexpected_token);
         entry.name = std::move(token_.text);
-        RETURN_IF_FAULT(advance());
-        RETURN_IF_FAULT(parse_assignment(entry.text));
+        RETURN_IF_REGISTRAR_FAILED(advance());
+        RETURN_IF_REGISTRAR_FAILED(parse_assignment(entry.text));
       } else {
-        RETURN_IF_FAULT(parse_key(entry, depth));
+        RETURN_IF_REGISTRAR_FAILED(parse_key(entry, depth));
       }
     }
     return advance();
@@ -94,10 +86,10 @@ class parser {
     if (depth > max_script_key_depth) return fault(script_fault::too_deep);
     if (is_bare(token_, u"NoRemove")) {
       key.marker = key_marker::no_remove;
-      RETURN_IF_FAULT(advance());
+      RETURN_IF_REGISTRAR_FAILED(advance());
     } else if (is_bare(token_, u"ForceRemove")) {
       key.marker = key_marker::force_remove;
-      RETURN_IF_FAULT(advance());
+      RETURN_IF_REGISTRAR_FAILED(advance());
     }
     if (!is_text(token_)) return fault(script_fault::unexpected_token);
     // A backslash would reach a key below the one the script names, which unregistration
@@ -106,14 +98,14 @@ class parser {
       return fault(script_fault::bad_key_name);
     }
     key.name = std::move(token_.text);
-    RETURN_IF_FAULT(advance());
+    RETURN_IF_REGISTRAR_FAILED(advance());
     if (token_.kind == script_token_kind::equals) {
       key.has_default_value = true;
-      RETURN_IF_FAULT(parse_assignment(key.text));
+      RETURN_IF_REGISTRAR_FAILED(parse_assignment(key.text));
     }
     if (token_.kind == script_token_kind::open_brace) {
-      RETURN_IF_FAULT(advance());
-      RETURN_IF_FAULT(parse_entries(key.entries, depth + 1));
+      RETURN_IF_REGISTRAR_FAILED(advance());
+      RETURN_IF_REGISTRAR_FAILED(parse_entries(key.entries, depth + 1));
     }
     return {};
   }
@@ -125,15 +117,12 @@ class parser {
 }  // namespace
 
 script_result parse_registry_script(std::u16string_view text, registry_script& script) noexcept {
-  try {
+  const script_result result = registrar_boundary([&] {
     script.blocks.clear();
-    const script_result result = parser(text).parse(script);
-    if (!result.succeeded()) script.blocks.clear();
-    return result;
-  } catch (const std::bad_alloc&) {
-    script.blocks.clear();
-    return {script_fault::out_of_memory, win32_error::outofmemory, 0};
-  }
+    return parser(text).parse(script);
+  });
+  if (!result.succeeded()) script.blocks.clear();
+  return result;
 }
 
 }  // namespace kelvra

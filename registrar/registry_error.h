@@ -3,12 +3,14 @@
 // passes its codes through unchanged and the Windows side turns them into HRESULTs of the Win32
 // facility. The constants are the platform's values, written here so the layer stays portable.
 #include <cstdint>
+#include <new>
 
-// Returns the error of a registry operation unless it succeeded.
-#define RETURN_IF_REGISTRY_ERROR(expr)                                      \
-  do {                                                                      \
-    const ::kelvra::registry_error registry_error_returned_ = (expr);       \
-    if (registry_error_returned_ != ::kelvra::win32_error::success) return registry_error_returned_; \
+// Returns the result of a registrar operation (a registry_error or a script_result) unless it
+// succeeded.
+#define RETURN_IF_REGISTRAR_FAILED(expr)                                           \
+  do {                                                                             \
+    auto registrar_result_returned_ = (expr);                                      \
+    if (::kelvra::registrar_failed(registrar_result_returned_)) return registrar_result_returned_; \
   } while (0)
 
 namespace kelvra {
@@ -29,6 +31,27 @@ inline constexpr registry_error no_more_items = 259;  // subkey enumeration has 
 constexpr std::int32_t hresult_from_registry_error(registry_error error) noexcept {
   return error <= 0 ? error
                     : static_cast<std::int32_t>(0x80070000u | (static_cast<std::uint32_t>(error) & 0xFFFFu));
+}
+
+inline bool registrar_failed(registry_error error) noexcept { return error != win32_error::success; }
+
+// What a registrar operation that ran out of memory answers, for each kind of result.
+template <class Result>
+Result out_of_memory_result() noexcept;
+template <>
+inline registry_error out_of_memory_result<registry_error>() noexcept {
+  return win32_error::outofmemory;
+}
+
+// Runs body and turns an allocation failure into the out-of-memory answer of its result: the
+// registrar's one place where exceptions end, so none leaves its noexcept operations.
+template <class Body>
+auto registrar_boundary(Body&& body) noexcept -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return out_of_memory_result<decltype(body())>();
+  }
 }
 
 }  // namespace kelvra

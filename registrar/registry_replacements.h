@@ -14,10 +14,10 @@ class registry_replacements {
  public:
   // Appends name = value; win32_error::outofmemory when it cannot be stored. A name added
   // twice keeps its first value.
-  registry_error Add(std::u16string_view name, std::u16string_view value) noexcept;
+  registry_error add(std::u16string_view name, std::u16string_view value) noexcept;
 
   // The value of name, or null when it has none.
-  const std::u16string* Find(std::u16string_view name) const noexcept;
+  const std::u16string* find(std::u16string_view name) const noexcept;
 
  private:
   std::vector<std::pair<std::u16string, std::u16string>> entries_;

@@ -42,4 +42,11 @@ inline script_result text_fault(script_fault fault, std::size_t line) noexcept {
   return {fault, win32_error::invalid_data, line};
 }
 
+inline bool registrar_failed(const script_result& result) noexcept { return !result.succeeded(); }
+
+template <>
+inline script_result out_of_memory_result<script_result>() noexcept {
+  return {script_fault::out_of_memory, win32_error::outofmemory, 0};
+}
+
 }  // namespace kelvra

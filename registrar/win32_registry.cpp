@@ -1,7 +1,5 @@
 #include "win32_registry.h"
 
-#include <new>
-
 namespace kelvra {
 namespace {
 
@@ -60,12 +58,10 @@ registry_error win32_registry::enum_subkey(registry_key* key, std::uint32_t inde
   DWORD length = key_name_buffer;
   const LSTATUS status = RegEnumKeyExW(as_hkey(key), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return status;
-  try {
+  return registrar_boundary([&]() -> registry_error {
     name.assign(reinterpret_cast<const char16_t*>(buffer), length);
     return ERROR_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
-  }
+  });
 }
 
 registry_error win32_registry::count_subkeys(registry_key* key, std::uint32_t& count) noexcept {

@@ -6,11 +6,12 @@
 
 namespace kelvra {
 
-// AppID script, then the object map's entries, then the type library; the first failure ends it.
+// AppID script, then the object map's entries, then the type library. The first failure ends it,
+// and what the steps before it entered is removed again.
 HRESULT RegisterModule() noexcept;
 
-// The object map's entries, then the type library, then the AppID script, in unregister mode;
-// the first failure ends it.
+// The type library, then the object map's entries, then the AppID script, in unregister mode.
+// Every step is taken; the first failure is returned. What is not registered is nothing to remove.
 HRESULT UnregisterModule() noexcept;
 
 }  // namespace kelvra

@@ -7,19 +7,19 @@
 #include "self_registration.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) noexcept {
-  return kelvra::LoadCallbackAnswer(reason, kelvra::init_failed());
+  return kelvra::load_callback_answer(reason, kelvra::init_failed());
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) noexcept {
-  return kelvra::GetProcessClassObject(clsid, iid, out);
+  return kelvra::get_process_class_object(clsid, iid, out);
 }
 
-STDAPI DllCanUnloadNow() noexcept { return kelvra::ProcessCanUnloadNow(); }
+STDAPI DllCanUnloadNow() noexcept { return kelvra::process_can_unload_now(); }
 
 STDAPI DllRegisterServer() noexcept {
-  return kelvra::RegisterServer();
+  return kelvra::register_server();
 }
 
 STDAPI DllUnregisterServer() noexcept {
-  return kelvra::UnregisterServer();
+  return kelvra::unregister_server();
 }

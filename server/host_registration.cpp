@@ -14,7 +14,7 @@ constexpr wchar_t registration_name[] = L"GoogleDesktop.IndexingRegistration";
 constexpr LONG description_size = 6;
 
 // The CLSID as 38 units of text, in a BSTR.
-unique_bstr ClsidText(REFCLSID clsid) noexcept {
+unique_bstr clsid_text(REFCLSID clsid) noexcept {
   wchar_t text[39];
   StringFromGUID2(clsid, text, 39);
   return unique_bstr(SysAllocString(text));
@@ -54,7 +54,7 @@ class description_array {
 // Whether every element of a copy of the description array holds its text. The platform may
 // report a copy as made although the text of an element could not be allocated (Wine's
 // SafeArrayCopy does), which would give the host a description with a text missing.
-bool HoldsEveryText(const SAFEARRAY* copy) noexcept {
+bool holds_every_text(const SAFEARRAY* copy) noexcept {
   const VARIANT* elements = static_cast<const VARIANT*>(copy->pvData);
   for (LONG i = 0; i < description_size; ++i) {
     if (elements[i].vt != VT_BSTR || elements[i].bstrVal == nullptr) return false;
@@ -64,7 +64,7 @@ bool HoldsEveryText(const SAFEARRAY* copy) noexcept {
 
 }  // namespace
 
-HRESULT CreateHostRegistrar(IHostRegistrar** registrar) noexcept {
+HRESULT create_host_registrar(IHostRegistrar** registrar) noexcept {
   return CoCreateInstance(CLSID_HostRegistrar, nullptr,
                           CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
                           IID_IHostRegistrar, reinterpret_cast<void**>(registrar));
@@ -90,12 +90,12 @@ HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* de
   for (LONG i = 0; i < description_size; ++i) {
     RETURN_HR_IF(E_OUTOFMEMORY, !array.put(i, texts[i]));
   }
-  const unique_bstr component_clsid = ClsidText(clsid);
+  const unique_bstr component_clsid = clsid_text(clsid);
   RETURN_HR_IF(E_OUTOFMEMORY, !component_clsid);
   unique_variant component_info;
   RETURN_HR_IF(E_OUTOFMEMORY, FAILED(SafeArrayCopy(array.get(), &component_info->parray)));
   component_info->vt = VT_ARRAY | VT_VARIANT;
-  RETURN_HR_IF(E_OUTOFMEMORY, !HoldsEveryText(component_info->parray));
+  RETURN_HR_IF(E_OUTOFMEMORY, !holds_every_text(component_info->parray));
 
   RETURN_IF_FAILED(registrar->DeclareComponent(component_clsid.get(), *component_info.get()));
 
@@ -130,7 +130,7 @@ HRESULT UnregisterFromHost(REFCLSID clsid, host_registrar_creator create_registr
   com_ptr<IHostRegistrar> registrar;
   RETURN_IF_FAILED(create_registrar(registrar.put()));
   RETURN_HR_IF(E_POINTER, !registrar);
-  const unique_bstr component_clsid = ClsidText(clsid);
+  const unique_bstr component_clsid = clsid_text(clsid);
   RETURN_HR_IF(E_OUTOFMEMORY, !component_clsid);
   return registrar->RemoveComponent(component_clsid.get());
 }

@@ -9,11 +9,11 @@
 
 namespace kelvra {
 
-// Makes the host's registrar; CreateHostRegistrar is the real one, tests pass their own.
+// Makes the host's registrar; create_host_registrar is the real one, tests pass their own.
 using host_registrar_creator = HRESULT (*)(IHostRegistrar** registrar) noexcept;
 
 // CoCreateInstance of the host's registrar: no outer object, any in-process or local server.
-HRESULT CreateHostRegistrar(IHostRegistrar** registrar) noexcept;
+HRESULT create_host_registrar(IHostRegistrar** registrar) noexcept;
 
 // Declares the component (its CLSID text and the six-element description array "Title", title,
 // "Description", description, "Icon", icon), registers it for a null text and then for each of
@@ -23,10 +23,10 @@ HRESULT CreateHostRegistrar(IHostRegistrar** registrar) noexcept;
 HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* description,
                          const wchar_t* icon, std::int32_t extension_count,
                          const wchar_t* const* extensions,
-                         host_registrar_creator create_registrar = &CreateHostRegistrar) noexcept;
+                         host_registrar_creator create_registrar = &create_host_registrar) noexcept;
 
 // RemoveComponent with the CLSID's text; its result is the result.
 HRESULT UnregisterFromHost(REFCLSID clsid,
-                           host_registrar_creator create_registrar = &CreateHostRegistrar) noexcept;
+                           host_registrar_creator create_registrar = &create_host_registrar) noexcept;
 
 }  // namespace kelvra

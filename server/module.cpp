@@ -7,7 +7,7 @@ namespace kelvra {
 
 HRESULT CGoogleDesktopComponentKelvraModule::AddCommonReplacements(
     registry_replacements& replacements) noexcept {
-  return hresult_from_registry_error(replacements.Add(u"APPID", utf16_view(KELVRA_APPID_TEXT)));
+  return hresult_from_registry_error(replacements.add(u"APPID", utf16_view(KELVRA_APPID_TEXT)));
 }
 
 }  // namespace kelvra

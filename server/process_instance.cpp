@@ -15,25 +15,12 @@ namespace kelvra {
 namespace {
 
 // CIndexKelvra's registry entries are those of the class script, with no extra replacements.
-HRESULT UpdateIndexKelvraRegistry(bool registering) noexcept {
+HRESULT update_index_kelvra_registry(bool registering) noexcept {
   return ApplyRegistryScript(CGoogleDesktopComponentKelvraModule::class_script_resource, registering, {});
 }
 
-// CIndexKelvra needs nothing when the module starts or stops.
-void NoObjectMain(bool) noexcept {}
-
 constinit ObjectMapEntry object_map[] = {
-    {
-        .clsid = &CLSID_IndexKelvra,
-        .update_registry = &UpdateIndexKelvraRegistry,
-        .create_class_object = &CreateClassObject,
-        .create_instance = &CreateComponent,
-        .cached_class_object = nullptr,
-        .registration_cookie = 0,
-        .description = nullptr,
-        .component_categories = {},
-        .object_main = &NoObjectMain,
-    },
+    creatable_class_entry(&CLSID_IndexKelvra, &update_index_kelvra_registry, &CreateComponent),
 };
 
 com_module process_com_module{object_map};

@@ -12,7 +12,7 @@ namespace kelvra {
 namespace {
 
 // The scripts quote their values with single quotes, inside which a doubled quote stands for one.
-std::u16string DoubleSingleQuotes(std::wstring_view path) {
+std::u16string double_single_quotes(std::wstring_view path) {
   std::u16string quoted;
   quoted.reserve(path.size());
   for (const wchar_t c : path) {
@@ -23,22 +23,20 @@ std::u16string DoubleSingleQuotes(std::wstring_view path) {
 }
 
 // The resource's 8-bit text widened with the calling thread's ANSI code page.
-HRESULT ReadScriptResource(int resource_id, std::wstring& text) {
+HRESULT read_script_resource(int resource_id, std::wstring& text) {
   const HMODULE module = this_module();
   const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource_id), L"REGISTRY");
-  if (found == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+  RETURN_LAST_ERROR_IF(found == nullptr);
   const HGLOBAL loaded = LoadResource(module, found);
-  if (loaded == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+  RETURN_LAST_ERROR_IF(loaded == nullptr);
   const char* bytes = static_cast<const char*>(LockResource(loaded));
   const int size = static_cast<int>(SizeofResource(module, found));
   text.clear();
   if (bytes == nullptr || size == 0) return S_OK;
   const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, nullptr, 0);
-  if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
+  RETURN_LAST_ERROR_IF(length == 0);
   text.resize(static_cast<size_t>(length));
-  if (MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, text.data(), length) == 0) {
-    return HRESULT_FROM_WIN32(GetLastError());
-  }
+  RETURN_LAST_ERROR_IF(MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, text.data(), length) == 0);
   return S_OK;
 }
 
@@ -49,18 +47,18 @@ HRESULT ApplyRegistryScript(int resource_id, bool registering,
   return com_boundary([&]() -> HRESULT {
     registry_replacements replacements;
     for (const auto& [name, value] : extra) {
-      RETURN_IF_FAILED(hresult_from_registry_error(replacements.Add(name, value)));
+      RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(name, value)));
     }
     CGoogleDesktopComponentKelvraModule* module = current_server_module();
     RETURN_HR_IF(E_UNEXPECTED, module == nullptr);
     RETURN_IF_FAILED(module->AddCommonReplacements(replacements));
 
     std::wstring path;
-    RETURN_IF_FAILED(GetModulePath(path));
-    RETURN_IF_FAILED(hresult_from_registry_error(replacements.Add(u"Module", DoubleSingleQuotes(path))));
+    RETURN_IF_FAILED(this_module_path(registration_path_buffer, path));
+    RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"Module", double_single_quotes(path))));
 
     std::wstring text;
-    RETURN_IF_FAILED(ReadScriptResource(resource_id, text));
+    RETURN_IF_FAILED(read_script_resource(resource_id, text));
     win32_registry registry;
     const script_result result =
         apply_registry_script(registry, utf16_view(text), replacements,

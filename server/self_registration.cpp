@@ -11,16 +11,12 @@
 
 namespace kelvra {
 
-HRESULT RegisterServer() noexcept {
+HRESULT register_server() noexcept {
   RETURN_IF_FAILED(RegisterModule());
   return com_boundary([&]() -> HRESULT {
-    // The icon text names the same path that InprocServer32 holds (at most 1,023 units; longer
-    // paths were refused by RegisterModule).
-    constexpr DWORD path_buffer = 1024;
-    std::wstring path(path_buffer, L'\0');
-    const DWORD length = GetModuleFileNameW(this_module(), path.data(), path_buffer - 1);
-    if (length == 0) return HRESULT_FROM_WIN32(GetLastError());
-    path.resize(length);
+    // The icon text names the same path that InprocServer32 holds, read by the same rule.
+    std::wstring path;
+    RETURN_IF_FAILED(this_module_path(registration_path_buffer, path));
     std::wstring icon(path.size() + 16, L'\0');
     const int written = swprintf(icon.data(), icon.size(), L"%ls,%d", path.c_str(), icon_resource);
     RETURN_HR_IF(E_UNEXPECTED, written < 0);
@@ -30,7 +26,7 @@ HRESULT RegisterServer() noexcept {
   });
 }
 
-HRESULT UnregisterServer() noexcept {
+HRESULT unregister_server() noexcept {
   // Any other failure of the host step (a host that is not installed) is not looked at; one for
   // want of memory left the host's entry in place, and a success would say it was removed.
   const HRESULT host = UnregisterFromHost(CLSID_IndexKelvra);

@@ -12,11 +12,11 @@ inline constexpr wchar_t host_extension[] = L"dat";
 
 // RegisterModule, then RegisterWithHost with the icon text "PATH,201"; a failure of the host
 // step is returned and leaves the COM registration in place.
-HRESULT RegisterServer() noexcept;
+HRESULT register_server() noexcept;
 
 // UnregisterFromHost, then UnregisterModule, whose result is the result; a failure of the host
 // step is not looked at, but for E_OUTOFMEMORY, which is the result when UnregisterModule
 // succeeded (the host's entry remains).
-HRESULT UnregisterServer() noexcept;
+HRESULT unregister_server() noexcept;
 
 }  // namespace kelvra

@@ -6,9 +6,10 @@ namespace kelvra {
 
 // Loads the library from the DLL (or, failing that, from the file beside it with the extension
 // ".tlb") and registers it for the path it loaded from, with the directory of its help file.
-HRESULT RegisterTypeLibrary() noexcept;
+HRESULT register_type_library() noexcept;
 
-// Loads the library as RegisterTypeLibrary does and unregisters it by its own attributes.
-HRESULT UnregisterTypeLibrary() noexcept;
+// Loads the library as register_type_library does and unregisters it by its own attributes; S_OK
+// when it is not registered.
+HRESULT unregister_type_library() noexcept;
 
 }  // namespace kelvra

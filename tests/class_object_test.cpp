@@ -35,7 +35,7 @@ class ClassObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     last_creation = {};
-    ASSERT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
+    ASSERT_EQ(create_cached_class_object(&RecordingCreate, IID_IUnknown, cached.put_void()), S_OK);
   }
 
   dll_module module;
@@ -144,12 +144,28 @@ TEST_F(ClassObjectTest, LockServerTakesAndGivesBackModuleLocks) {
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
+TEST_F(ClassObjectTest, UnmatchedLockServerFalseGivesBackNoOtherLock) {
+  com_ptr<IClassFactory> factory = cached.query<IClassFactory>();
+  module.Lock();  // as a live object holds one
+  ASSERT_EQ(module.GetLockCount(), 2);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 2);
+  // Once a LockServer(TRUE) is matched, further LockServer(FALSE) calls give back nothing.
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(module.GetLockCount(), 2);
+  module.Unlock();
+  factory.reset();
+  EXPECT_EQ(module.GetLockCount(), 0);
+}
+
 TEST(CreateClassObjectTest, FailedRequestDestroysTheObjectAndHandsOutNothing) {
   dll_module module;
   void* out = &out;
-  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(create_cached_class_object(&RecordingCreate, IID_IDispatch, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(CreateClassObject(&RecordingCreate, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(create_cached_class_object(&RecordingCreate, IID_IUnknown, nullptr), E_POINTER);
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 

@@ -41,7 +41,7 @@ HRESULT CountingCreateClassObject(instance_creator create_instance, REFIID iid,
     *out = nullptr;
     return creation_failure;
   }
-  return CreateClassObject(create_instance, iid, out);
+  return create_cached_class_object(create_instance, iid, out);
 }
 
 // Start/stop hook calls: +1 for each start, +100 for each stop.
@@ -76,15 +76,15 @@ class ComModuleTest : public ::testing::Test {
 TEST_F(ComModuleTest, TwoRequestsYieldTheSameClassObject) {
   com_ptr<IClassFactory> first;
   com_ptr<IClassFactory> second;
-  ASSERT_EQ(com.GetClassObject(clsid_first, IID_IClassFactory, first.put_void()), S_OK);
-  ASSERT_EQ(com.GetClassObject(clsid_first, IID_IClassFactory, second.put_void()), S_OK);
+  ASSERT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, first.put_void()), S_OK);
+  ASSERT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, second.put_void()), S_OK);
   EXPECT_EQ(first.get(), second.get());
   EXPECT_EQ(class_object_creations, 1);
-  EXPECT_EQ(ProcessCanUnloadNow(), S_FALSE);
+  EXPECT_EQ(process_can_unload_now(), S_FALSE);
   first.reset();
-  EXPECT_EQ(ProcessCanUnloadNow(), S_FALSE);
+  EXPECT_EQ(process_can_unload_now(), S_FALSE);
   second.reset();
-  EXPECT_EQ(ProcessCanUnloadNow(), S_OK);
+  EXPECT_EQ(process_can_unload_now(), S_OK);
 }
 
 TEST_F(ComModuleTest, RefusedRequestsHandOutNothing) {
@@ -99,30 +99,30 @@ TEST_F(ComModuleTest, RefusedRequestsHandOutNothing) {
            request{&clsid_first, &IID_IDispatch, E_NOINTERFACE},
        }) {
     void* out = &out;
-    EXPECT_EQ(com.GetClassObject(*r.clsid, *r.iid, &out), r.expected);
+    EXPECT_EQ(com.get_class_object(*r.clsid, *r.iid, &out), r.expected);
     EXPECT_EQ(out, nullptr);
   }
-  EXPECT_EQ(com.GetClassObject(clsid_first, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, nullptr), E_POINTER);
   EXPECT_EQ(module.GetLockCount(), 0);
 }
 
 TEST_F(ComModuleTest, ClassObjectAskedForAnotherInterfaceStaysCached) {
   void* out = nullptr;
-  ASSERT_EQ(com.GetClassObject(clsid_first, IID_IDispatch, &out), E_NOINTERFACE);
-  EXPECT_EQ(ProcessCanUnloadNow(), S_OK);
+  ASSERT_EQ(com.get_class_object(clsid_first, IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(process_can_unload_now(), S_OK);
   com_ptr<IUnknown> unknown;
-  ASSERT_EQ(com.GetClassObject(clsid_first, IID_IUnknown, unknown.put_void()), S_OK);
+  ASSERT_EQ(com.get_class_object(clsid_first, IID_IUnknown, unknown.put_void()), S_OK);
   EXPECT_EQ(class_object_creations, 1);
 }
 
 TEST_F(ComModuleTest, FailedCreationCachesNothingAndTheNextRequestTriesAgain) {
   creation_failure = E_OUTOFMEMORY;
   void* out = &out;
-  EXPECT_EQ(com.GetClassObject(clsid_first, IID_IClassFactory, &out), E_OUTOFMEMORY);
+  EXPECT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, &out), E_OUTOFMEMORY);
   EXPECT_EQ(out, nullptr);
   creation_failure = S_OK;
   com_ptr<IClassFactory> factory;
-  EXPECT_EQ(com.GetClassObject(clsid_first, IID_IClassFactory, factory.put_void()), S_OK);
+  EXPECT_EQ(com.get_class_object(clsid_first, IID_IClassFactory, factory.put_void()), S_OK);
   EXPECT_EQ(class_object_creations, 2);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ComModuleTest, ThreadsRacingForTheFirstRequestGetOneClassObject) {
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
-      results[t] = com.GetClassObject(clsid_first, IID_IUnknown,
+      results[t] = com.get_class_object(clsid_first, IID_IUnknown,
                                       reinterpret_cast<void**>(&received[t]));
     });
   }
@@ -174,7 +174,7 @@ TEST(ComModuleLifecycleTest, StartsAndStopsWithTheModuleObjectAndReleasesTheCach
       dll_module module;
       EXPECT_EQ(object_main_calls, 1);
       com_ptr<IUnknown> unknown;
-      ASSERT_EQ(GetProcessClassObject(clsid_first, IID_IUnknown, unknown.put_void()), S_OK);
+      ASSERT_EQ(get_process_class_object(clsid_first, IID_IUnknown, unknown.put_void()), S_OK);
       EXPECT_EQ(class_object.references, 2u);
       unknown.reset();
       locks_at_module_end = module.GetLockCount();
@@ -188,8 +188,8 @@ TEST(ComModuleLifecycleTest, StartsAndStopsWithTheModuleObjectAndReleasesTheCach
   EXPECT_EQ(current_com_module(), nullptr);
 
   void* out = &out;
-  EXPECT_EQ(GetProcessClassObject(clsid_first, IID_IUnknown, &out), E_UNEXPECTED);
-  EXPECT_EQ(ProcessCanUnloadNow(), S_OK);
+  EXPECT_EQ(get_process_class_object(clsid_first, IID_IUnknown, &out), E_UNEXPECTED);
+  EXPECT_EQ(process_can_unload_now(), S_OK);
 }
 
 }  // namespace

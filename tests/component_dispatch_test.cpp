@@ -27,7 +27,7 @@ constexpr LCID english_us = 0x0409;
 constexpr LCID japanese = 0x0411;
 constexpr HRESULT file_not_found = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
-void UnregisterTypeLibrary() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, testing_support::build_syskind); }
+void unregister_type_library() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, testing_support::build_syskind); }
 
 // The type library registered from the DLL, as self-registration registers it, for the
 // lifetime of this object.
@@ -43,7 +43,7 @@ class registered_type_library {
   }
   registered_type_library(const registered_type_library&) = delete;
   registered_type_library& operator=(const registered_type_library&) = delete;
-  ~registered_type_library() { UnregisterTypeLibrary(); }
+  ~registered_type_library() { unregister_type_library(); }
 };
 
 // What Invoke answered, with the exception information it filled in.
@@ -91,8 +91,8 @@ VARIANT DispatchArgument(IDispatch* object) {
 class ComponentDispatchTest : public ::testing::Test {
  protected:
   // The Wine prefix outlives the test run, and so would a registration left behind.
-  static void SetUpTestSuite() { UnregisterTypeLibrary(); }
-  static void TearDownTestSuite() { UnregisterTypeLibrary(); }
+  static void SetUpTestSuite() { unregister_type_library(); }
+  static void TearDownTestSuite() { unregister_type_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));

@@ -63,8 +63,8 @@ inline constexpr std::string_view module_path = "C:\\Program Files\\O'Neil\\Goog
 // "APPID" and "Module", as the component's registration supplies them.
 inline registry_replacements component_replacements() {
   registry_replacements replacements;
-  replacements.Add(u"APPID", appid_text);
-  replacements.Add(u"Module", module_replacement);
+  replacements.add(u"APPID", appid_text);
+  replacements.add(u"Module", module_replacement);
   return replacements;
 }
 

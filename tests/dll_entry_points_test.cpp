@@ -125,6 +125,17 @@ TEST_F(DllEntryPointsTest, LiveComponentObjectsKeepTheDllLoaded) {
   EXPECT_EQ(can_unload_now(), S_OK);
 }
 
+TEST_F(DllEntryPointsTest, UnmatchedLockServerFalseCannotUnloadTheDllUnderALiveObject) {
+  com_ptr<IClassFactory> factory = ClassFactory();
+  com_ptr<IIndexKelvra> plain;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, plain.put_void()), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory.reset();
+  EXPECT_EQ(can_unload_now(), S_FALSE);
+  plain.reset();
+  EXPECT_EQ(can_unload_now(), S_OK);
+}
+
 TEST_F(DllEntryPointsTest, LiveAggregatedComponentObjectsKeepTheDllLoaded) {
   com_ptr<IClassFactory> factory = ClassFactory();
   testing::counting_unknown outer;

@@ -23,7 +23,7 @@ TEST(LoadCallbackTest, RefusesOnlyAProcessAttachAfterAFailedStart) {
            load_call{DLL_THREAD_DETACH, true, TRUE},
            load_call{DLL_THREAD_ATTACH, false, TRUE},
        }) {
-    EXPECT_EQ(LoadCallbackAnswer(c.reason, c.init_failed), c.answer)
+    EXPECT_EQ(load_callback_answer(c.reason, c.init_failed), c.answer)
         << "reason " << c.reason << ", init_failed " << c.init_failed;
   }
 }

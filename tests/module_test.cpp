@@ -116,7 +116,7 @@ TEST(ModuleTest, CommonReplacementIsTheAppIdInGuidTextForm) {
   CGoogleDesktopComponentKelvraModule module;
   registry_replacements replacements;
   ASSERT_EQ(module.AddCommonReplacements(replacements), S_OK);
-  const std::u16string* found = replacements.Find(u"appid");
+  const std::u16string* found = replacements.find(u"appid");
   ASSERT_NE(found, nullptr);
   const std::wstring appid(found->begin(), found->end());
   EXPECT_EQ(appid, KELVRA_APPID_TEXT);

@@ -10,6 +10,7 @@
 
 #include "com_ptr.h"
 #include "file_handler.h"
+#include "imported_function_override.h"
 #include "kelvra_ids.h"
 #include "sampleLib.h"
 #include "unique_handle.h"
@@ -112,6 +113,25 @@ TEST_F(report_error, returns_the_code_or_disp_e_exception_for_zero) {
   EXPECT_EQ(ReportError(u"x", IID_IIndexKelvra, E_FAIL), E_FAIL);
   EXPECT_EQ(ReportError(u"x", IID_IIndexKelvra, S_FALSE), S_FALSE);
   EXPECT_EQ(ReportError(u"x", IID_IIndexKelvra, S_OK), DISP_E_EXCEPTION);
+}
+
+// CreateErrorInfo as it answers when memory runs out.
+HRESULT WINAPI create_error_info_out_of_memory(ICreateErrorInfo** out) {
+  *out = nullptr;
+  return E_OUTOFMEMORY;
+}
+
+TEST_F(report_error, leaves_no_earlier_description_when_no_error_information_can_be_made) {
+  ReportError(u"an earlier failure", IID_IIndexKelvra, E_FAIL);
+  {
+    const testing_support::imported_function_override failing(
+        "CreateErrorInfo", reinterpret_cast<void*>(&create_error_info_out_of_memory));
+    ASSERT_TRUE(failing.active());
+    EXPECT_EQ(ReportError(u"this failure", IID_IIndexKelvra, E_ABORT), E_ABORT);
+  }
+  com_ptr<IErrorInfo> info;
+  EXPECT_EQ(GetErrorInfo(0, info.put()), S_FALSE);
+  EXPECT_FALSE(info);
 }
 
 TEST_F(report_error, touches_only_the_calling_thread) {

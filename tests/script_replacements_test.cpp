@@ -9,8 +9,8 @@ namespace {
 
 TEST(ScriptReplacementsTest, FindsNamesWithoutRegardToCase) {
   registry_replacements replacements;
-  ASSERT_EQ(replacements.Add(u"Module", u"C:\\x.dll"), win32_error::success);
-  ASSERT_EQ(replacements.Add(u"APPID", u"{A}"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"Module", u"C:\\x.dll"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"APPID", u"{A}"), win32_error::success);
 
   struct lookup {
     const char16_t* name;
@@ -21,7 +21,7 @@ TEST(ScriptReplacementsTest, FindsNamesWithoutRegardToCase) {
                           lookup{u"Modul", nullptr}, lookup{u"Modules", nullptr},
                           lookup{u"CLSID", nullptr}}) {
     SCOPED_TRACE(std::u16string_view(l.name).size());
-    const std::u16string* found = replacements.Find(l.name);
+    const std::u16string* found = replacements.find(l.name);
     if (l.value == nullptr) {
       EXPECT_EQ(found, nullptr);
     } else {
@@ -33,18 +33,18 @@ TEST(ScriptReplacementsTest, FindsNamesWithoutRegardToCase) {
 
 TEST(ScriptReplacementsTest, NameAddedTwiceKeepsItsFirstValue) {
   registry_replacements replacements;
-  ASSERT_EQ(replacements.Add(u"APPID", u"{first}"), win32_error::success);
-  ASSERT_EQ(replacements.Add(u"appid", u"{second}"), win32_error::success);
-  ASSERT_NE(replacements.Find(u"APPID"), nullptr);
-  EXPECT_TRUE(*replacements.Find(u"APPID") == u"{first}");
+  ASSERT_EQ(replacements.add(u"APPID", u"{first}"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"appid", u"{second}"), win32_error::success);
+  ASSERT_NE(replacements.find(u"APPID"), nullptr);
+  EXPECT_TRUE(*replacements.find(u"APPID") == u"{first}");
 }
 
 // Values go in as they are: a value holding percent signs or quotes is not read again.
 TEST(ScriptReplacementsTest, InsertedValuesAreNotExpandedAgain) {
   registry_replacements replacements;
-  ASSERT_EQ(replacements.Add(u"A", u"%B%"), win32_error::success);
-  ASSERT_EQ(replacements.Add(u"B", u"never"), win32_error::success);
-  ASSERT_EQ(replacements.Add(u"Q", u"it''s 5%"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"A", u"%B%"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"B", u"never"), win32_error::success);
+  ASSERT_EQ(replacements.add(u"Q", u"it''s 5%"), win32_error::success);
   std::u16string expanded;
   ASSERT_TRUE(expand_replacements(u"[%a%] [%Q%] [%%] [%%%b%]", replacements, expanded).succeeded());
   EXPECT_TRUE(expanded == u"[%B%] [it''s 5%] [%] [%never]");

@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +45,10 @@ com_ptr<IStream> memory_stream(std::string_view bytes) {
   return stream;
 }
 
-// A stream whose every read fails with a given HRESULT.
-class failing_stream final : public IStream {
+// An IStream of which a derived class gives Read and Seek; everything else is refused.
+class test_stream : public IStream {
  public:
-  explicit failing_stream(HRESULT failure) : failure_(failure) {}
+  virtual ~test_stream() = default;
   STDMETHODIMP QueryInterface(REFIID iid, void** out) noexcept override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -58,15 +60,7 @@ class failing_stream final : public IStream {
   }
   STDMETHODIMP_(ULONG) AddRef() noexcept override { return ++references; }
   STDMETHODIMP_(ULONG) Release() noexcept override { return --references; }
-  STDMETHODIMP Read(void*, ULONG, ULONG* got) noexcept override {
-    if (got != nullptr) *got = 0;
-    return failure_;
-  }
   STDMETHODIMP Write(const void*, ULONG, ULONG*) noexcept override { return E_NOTIMPL; }
-  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER* position) noexcept override {
-    if (position != nullptr) position->QuadPart = 0;
-    return S_OK;
-  }
   STDMETHODIMP SetSize(ULARGE_INTEGER) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP Commit(DWORD) noexcept override { return E_NOTIMPL; }
@@ -77,9 +71,40 @@ class failing_stream final : public IStream {
   STDMETHODIMP Clone(IStream**) noexcept override { return E_NOTIMPL; }
 
   ULONG references = 0;
+};
+
+// A stream whose every read fails with a given HRESULT.
+class failing_stream final : public test_stream {
+ public:
+  explicit failing_stream(HRESULT failure) : failure_(failure) {}
+  STDMETHODIMP Read(void*, ULONG, ULONG* got) noexcept override {
+    if (got != nullptr) *got = 0;
+    return failure_;
+  }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER* position) noexcept override {
+    if (position != nullptr) position->QuadPart = 0;
+    return S_OK;
+  }
 
  private:
   HRESULT failure_;
+};
+
+// A stream that is read forward once, as from a pipe: it cannot seek or tell its position.
+class forward_only_stream final : public test_stream {
+ public:
+  explicit forward_only_stream(std::string_view bytes) : rest_(bytes) {}
+  STDMETHODIMP Read(void* into, ULONG size, ULONG* got) noexcept override {
+    const std::size_t piece = std::min<std::size_t>(size, rest_.size());
+    std::memcpy(into, rest_.data(), piece);
+    rest_.remove_prefix(piece);
+    if (got != nullptr) *got = static_cast<ULONG>(piece);
+    return piece == size ? S_OK : S_FALSE;
+  }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) noexcept override { return STG_E_INVALIDFUNCTION; }
+
+ private:
+  std::string_view rest_;
 };
 
 class SearchFilterTest : public ::testing::Test {
@@ -92,7 +117,7 @@ class SearchFilterTest : public ::testing::Test {
 
   com_ptr<IFilter> NewFilter() {
     com_ptr<IFilter> filter;
-    EXPECT_EQ(CreateSearchFilter(nullptr, __uuidof(IFilter), filter.put_void()), S_OK);
+    EXPECT_EQ(create_search_filter(nullptr, __uuidof(IFilter), filter.put_void()), S_OK);
     return filter;
   }
 
@@ -251,6 +276,21 @@ TEST_F(SearchFilterTest, InitAgainStartsOverFromTheFirstChunk) {
   expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
 }
 
+TEST_F(SearchFilterTest, InitAgainOnAStreamThatCannotSeekStartsOverFromTheBytesRead) {
+  const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
+  forward_only_stream stream(bytes);
+  {
+    com_ptr<IFilter> filter = NewFilter();
+    ASSERT_EQ(filter.query<IInitializeWithStream>()->Initialize(&stream, STGM_READ), S_OK);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(filter->Init(0, 0, nullptr, nullptr), S_OK);
+      expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
+    }
+  }
+  EXPECT_EQ(stream.references, 0u);
+}
+
 TEST_F(SearchFilterTest, GivesOnlyTheAttributesAskedFor) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   const std::vector<log_chunk> all = chunks_of(bytes);
@@ -349,16 +389,16 @@ TEST_F(SearchFilterTest, AnswersItsInterfacesWithOneIdentityAndAggregatesAsInner
 
   testing::counting_unknown outer;
   com_ptr<IUnknown> inner;
-  EXPECT_EQ(CreateSearchFilter(&outer, __uuidof(IFilter), inner.put_void()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(create_search_filter(&outer, __uuidof(IFilter), inner.put_void()), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(module.GetLockCount(), 0);
-  ASSERT_EQ(CreateSearchFilter(&outer, IID_IUnknown, inner.put_void()), S_OK);
+  ASSERT_EQ(create_search_filter(&outer, IID_IUnknown, inner.put_void()), S_OK);
   com_ptr<IFilter> through_inner;
   ASSERT_EQ(inner->QueryInterface(__uuidof(IFilter), through_inner.put_void()), S_OK);
   EXPECT_EQ(outer.references, 1u);
   through_inner.reset();
   inner.reset();
   EXPECT_EQ(outer.references, 0u);
-  EXPECT_EQ(CreateSearchFilter(nullptr, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(create_search_filter(nullptr, IID_IUnknown, nullptr), E_POINTER);
 }
 
 }  // namespace

@@ -284,6 +284,38 @@ TEST_F(SelfRegistrationTest, Regsvr32EntersBothScriptsTheTypeLibraryAndTheHostEn
 
   ASSERT_EQ(run(L"regsvr32.exe /s /u \"" + path + L"\""), 0u);
   expect_unregistered();
+  // What is not registered is nothing to remove: unregistering again succeeds.
+  ASSERT_EQ(run(L"regsvr32.exe /s /u \"" + path + L"\""), 0u);
+  expect_unregistered();
+}
+
+TEST_F(SelfRegistrationTest, FailedRegistrationRemovesWhatItWroteAndUnregistrationSucceedsAfterIt) {
+  // A volatile key takes no lasting subkeys, so the step that enters one beneath it fails.
+  const struct {
+    const wchar_t* volatile_key;
+    const char* failing_step;
+  } cases[] = {
+      {prog_id, "the class script"},
+      {typelib_key.c_str(), "the type library"},
+  };
+  const registering_dll dll(testing_support::component_dll_path());
+  ASSERT_TRUE(dll.loaded());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing_step);
+    {
+      unique_hkey made;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, c.volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                                nullptr, made.put(), nullptr),
+                ERROR_SUCCESS);
+    }
+    log_host_calls();
+    EXPECT_TRUE(FAILED(dll.register_server()));
+    EXPECT_TRUE(host_calls().empty());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, c.volatile_key);
+    expect_unregistered();
+    EXPECT_EQ(dll.unregister_server(), S_OK);
+    expect_unregistered();
+  }
 }
 
 TEST_F(SelfRegistrationTest, RegisteringTwiceEqualsOnceAndClearsForeignSubkeysOfForceRemoveKeys) {

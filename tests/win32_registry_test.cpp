@@ -142,7 +142,7 @@ TEST(Win32RegistryTest, BothScriptsWriteTheirEntriesWithOneQuoteInThePath) {
 TEST(Win32RegistryTest, AppliesDirectlyBelowHkeyClassesRoot) {
   private_registry_key cleanup(L"Direct");
   registry_replacements replacements;
-  ASSERT_EQ(replacements.Add(u"TESTKEY", utf16_view(cleanup.name())), win32_error::success);
+  ASSERT_EQ(replacements.add(u"TESTKEY", utf16_view(cleanup.name())), win32_error::success);
   constexpr std::u16string_view script = u"HKCR { ForceRemove '%TESTKEY%' = s 'x' { val V = s 'it''s' Sub } }";
   win32_registry reg;
 

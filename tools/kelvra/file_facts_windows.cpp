@@ -6,19 +6,12 @@
 
 #include "file_facts.h"
 #include "utf8_encode.h"
+#include "windows_file_name.h"
 #include "windows_log_file.h"
 
 namespace kelvra::cli {
 
 namespace {
-
-// The program's arguments come in the ANSI code page; the component takes UTF-16 paths.
-std::wstring wide_name(const std::string& name) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
-  return wide;
-}
 
 // The system's message for a failed query, without its line end; the HRESULT in hexadecimal
 // when the system has none.
@@ -34,19 +27,19 @@ std::string message_of(HRESULT failure) {
 }  // namespace
 
 result_code indexed_file::query_attributes(file_attributes& out) {
-  const result_code query = windows_log_file(wide_name(name_)).query_attributes(out);
+  const result_code query = windows_log_file(windows_file_name(name_)).query_attributes(out);
   if (is_failure(query)) failure_reason_ = message_of(static_cast<HRESULT>(query));
   return query;
 }
 
 file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
-  const file_read read = windows_log_file(wide_name(name_)).read_bytes(at_most, to);
+  const file_read read = windows_log_file(windows_file_name(name_)).read_bytes(at_most, to);
   if (is_failure(read.failure)) failure_reason_ = message_of(static_cast<HRESULT>(read.failure));
   return read;
 }
 
 std::string indexed_file::display_name() const {
-  const std::wstring wide = wide_name(name_);
+  const std::wstring wide = windows_file_name(name_);
   return to_utf8(utf16_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 

@@ -10,6 +10,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "windows_file_name.h"
 #endif
 
 namespace kelvra::cli {
@@ -29,7 +31,11 @@ input_file::input_file(const std::string& name) {
     file_ = stdin;
     return;
   }
+#ifdef _WIN32
+  file_ = _wfopen(windows_file_name(name).c_str(), L"rb");
+#else
   file_ = std::fopen(name.c_str(), "rb");
+#endif
   if (file_ == nullptr) {
     failed_ = true;
     error_ = errno;

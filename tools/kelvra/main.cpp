@@ -1,9 +1,14 @@
 // kelvra: detect, decode, index and show 2ch thread logs from the command line.
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "commands.h"
+
+#ifdef _WIN32
+#include "windows_file_name.h"
+#endif
 
 namespace kelvra::cli {
 
@@ -52,15 +57,22 @@ int usage_error() {
 
 }  // namespace kelvra::cli
 
-int main(int argc, char** argv) {
+namespace {
+
+// Runs the command that the program's first argument names; argument_at(i) gives argument i in
+// UTF-8.
+int run_command_line(int argc, const auto& argument_at) {
   using namespace kelvra::cli;
   if (argc < 2) return usage_error();
-  const std::string_view name = argv[1];
-  if (name == "--help" || name == "-h") return print_help();
   // The commands report running out of memory for each file; this is for what comes before.
   try {
+    const std::string name = argument_at(1);
+    if (name == "--help" || name == "-h") return print_help();
     for (const command& c : commands) {
-      if (c.run != nullptr && c.name == name) return c.run(arguments(argv + 2, argv + argc));
+      if (c.run == nullptr || c.name != name) continue;
+      arguments args;
+      for (int i = 2; i < argc; ++i) args.push_back(argument_at(i));
+      return c.run(args);
     }
   } catch (const std::bad_alloc&) {
     std::fputs("kelvra: out of memory\n", stderr);
@@ -68,3 +80,17 @@ int main(int argc, char** argv) {
   }
   return usage_error();
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the arguments in UTF-16, so names in any script arrive whole; the commands take
+// them in UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  return run_command_line(argc, [argv](int i) { return kelvra::cli::utf8_file_name(argv[i]); });
+}
+#else
+int main(int argc, char** argv) {
+  return run_command_line(argc, [argv](int i) { return std::string(argv[i]); });
+}
+#endif
