@@ -3,15 +3,16 @@
 #include <utility>
 
 #include "fragment_text.h"
+#include "post_date.h"
 #include "thread_title.h"
 
 namespace kelvra {
 
 utf16_text post_text(const post& p) {
-  const utf16_view fields[] = {p.name, p.mail, p.date, p.message, p.number != 1 ? p.title : utf16_view()};
+  const utf16_text plains[] = {fragment_text(p.name), fragment_text(p.mail), post_date_text(p),
+                               fragment_text(p.message), p.first ? utf16_text() : fragment_text(p.title)};
   utf16_text text;
-  for (const utf16_view field : fields) {
-    const utf16_text plain = fragment_text(field);
+  for (const utf16_text& plain : plains) {
     if (plain.empty()) continue;
     if (!text.empty()) text += u'\n';
     text += plain;
@@ -21,9 +22,10 @@ utf16_text post_text(const post& p) {
 
 std::vector<log_chunk> log_chunks(const thread_log& log) {
   std::vector<log_chunk> chunks;
-  utf16_text title = display_title(log.title());
+  utf16_text title = display_title(thread_title_field(log.content(), log.title()));
   if (!title.empty()) chunks.push_back({log_chunk_kind::title, std::move(title)});
-  for (const post& p : split_posts(log.content())) {
+  post_reader posts(log.content());
+  for (post p; posts.next(p);) {
     utf16_text text = post_text(p);
     if (!text.empty()) chunks.push_back({log_chunk_kind::post, std::move(text)});
   }

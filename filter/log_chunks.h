@@ -19,12 +19,14 @@ struct log_chunk {
   utf16_text text;
 };
 
-// The plain text of a post as the index sees it: the plain texts (fragment_text) of its name,
-// mail, date and ID and message fields, and of a title field on any line but the first (the
-// first line's is the thread's title), the empty ones left out, joined by LF.
+// The plain text of a post as the index sees it: the plain texts (fragment_text) of its name
+// and mail, its date and ID (post_date_text), its message, and its title field unless it is
+// the log's first post (whose title field is the thread's title), the empty ones left out,
+// joined by LF.
 utf16_text post_text(const post& p);
 
-// The chunks of an accepted log (refusal none): the title (display_title) first unless it is
+// The chunks of an accepted log (refusal none): the title (display_title of
+// thread_title_field: a したらば log's sixth field of its first line) first unless it is
 // empty, then the text of each post of its content in order, a post without text left out.
 // Throws std::bad_alloc only.
 std::vector<log_chunk> log_chunks(const thread_log& log);

@@ -44,7 +44,7 @@ const char* server_entry_name(const wchar_t* argument) noexcept {
 HRESULT call_server_entry(const char* function, const wchar_t* dll_path) noexcept {
   // The DLL's own folder is searched for what it imports, as regsvr32 does it.
   const kelvra::unique_module dll(LoadLibraryExW(dll_path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!dll) return HRESULT_FROM_WIN32(GetLastError());
+  RETURN_LAST_ERROR_IF(!dll);
   const auto entry = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
       reinterpret_cast<void*>(GetProcAddress(dll.get(), function)));
   if (entry == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
@@ -64,7 +64,7 @@ HRESULT run(const argument_list& arguments) noexcept {
   if (arguments.values == nullptr || arguments.count < 2) return E_INVALIDARG;
   const wchar_t* step = arguments.values[1];
   if (arguments.count == 2 && std::wcscmp(step, L"UnregisterSearchFilter") == 0) {
-    return kelvra::UnregisterSearchFilter();
+    return kelvra::unregister_search_filter();
   }
 #if KELVRA_HOST_STEPS
   if (arguments.count == 3 && std::wcscmp(step, L"UnregisterFromHost") == 0) {

@@ -12,12 +12,15 @@ char16_t ascii_lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + 
 
 // The length of the tag at the start of text ("<" up to its ">", quoted attribute values
 // skipped), or 0 when text starts no tag: "<" must be followed by a letter, "/" or "!", and
-// the tag must close.
+// the tag must close before the next "<". 2ch's own tags hold no "<" (what people write is
+// stored as &lt;), so a "<" inside one means the first never was a tag; stopping there also
+// keeps the scans of all the "<" in a text from covering any unit twice.
 std::size_t tag_length(utf16_view text) noexcept {
   if (text.size() < 2 || !(is_ascii_letter(text[1]) || text[1] == u'/' || text[1] == u'!')) return 0;
   char16_t quote = 0;
   for (std::size_t k = 1; k < text.size(); ++k) {
     const char16_t c = text[k];
+    if (c == u'<') return 0;
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (c == u'"' || c == u'\'') {

@@ -10,8 +10,9 @@ namespace kelvra {
 // other tag is dropped; the references &lt; &gt; &amp; &quot; and the numeric ones (&#NNN;
 // &#xHH;) become their characters, a numeric one that names no character (0, a surrogate,
 // beyond U+10FFFF) becomes U+FFFD. Everything else is kept as written: a "<" that starts no
-// tag or whose tag never closes, an "&" that starts no reference of these, other named
-// references. Throws std::bad_alloc only.
+// tag or whose tag does not close before the next "<", an "&" that starts no reference of
+// these, other named references. Time and memory are linear in the fragment's length.
+// Throws std::bad_alloc only.
 utf16_text fragment_text(utf16_view fragment);
 
 }  // namespace kelvra

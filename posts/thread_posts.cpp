@@ -15,7 +15,52 @@ utf16_view take_field(utf16_view& line) noexcept {
   return field;
 }
 
-post post_of(utf16_view line, std::size_t number) noexcept {
+constexpr std::size_t shitaraba_fields = 7;
+constexpr std::size_t max_post_number_digits = 9;  // fits any std::size_t
+
+// The line before the first LF of text, without a CR before it.
+utf16_view first_line_of(utf16_view text) noexcept {
+  utf16_view line = text.substr(0, text.find(u'\n'));
+  if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+  return line;
+}
+
+// Whether a field is a post number: one to nine ASCII digits, nothing else.
+bool is_post_number(utf16_view field) noexcept {
+  if (field.empty() || field.size() > max_post_number_digits) return false;
+  for (const char16_t c : field) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return true;
+}
+
+std::size_t post_number_of(utf16_view digits) noexcept {
+  std::size_t number = 0;
+  for (const char16_t c : digits) number = number * 10 + (c - u'0');
+  return number;
+}
+
+bool is_shitaraba_line(utf16_view line) noexcept {
+  std::size_t separators = 0;
+  for (std::size_t at = line.find(field_separator); at != utf16_view::npos; at = line.find(field_separator, at + 2)) {
+    if (++separators == shitaraba_fields) return false;
+  }
+  return separators == shitaraba_fields - 1 && is_post_number(line.substr(0, line.find(field_separator)));
+}
+
+post shitaraba_post_of(utf16_view line) noexcept {
+  post p;
+  p.number = post_number_of(take_field(line));
+  p.name = take_field(line);
+  p.mail = take_field(line);
+  p.date = take_field(line);
+  p.message = take_field(line);
+  p.title = take_field(line);
+  p.id = line;
+  return p;
+}
+
+post two_channel_post_of(utf16_view line, std::size_t number) noexcept {
   post p;
   p.number = number;
   p.name = take_field(line);
@@ -33,16 +78,25 @@ post post_of(utf16_view line, std::size_t number) noexcept {
 
 }  // namespace
 
-std::vector<post> split_posts(utf16_view text) {
-  std::vector<post> posts;
-  for (std::size_t number = 1; !text.empty(); ++number) {
-    const std::size_t end = text.find(u'\n');
-    utf16_view line = text.substr(0, end);
-    text.remove_prefix(end == utf16_view::npos ? text.size() : end + 1);
+log_format format_of(utf16_view text) noexcept {
+  return is_shitaraba_line(first_line_of(text)) ? log_format::shitaraba : log_format::two_channel;
+}
+
+bool post_reader::next(post& p) noexcept {
+  while (!rest_.empty()) {
+    const std::size_t end = rest_.find(u'\n');
+    utf16_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end == utf16_view::npos ? rest_.size() : end + 1);
+    ++line_number_;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (!line.empty()) posts.push_back(post_of(line, number));
+    if (line.empty()) continue;
+    p = format_ == log_format::shitaraba && is_shitaraba_line(line) ? shitaraba_post_of(line)
+                                                                    : two_channel_post_of(line, line_number_);
+    p.first = !any_read_;
+    any_read_ = true;
+    return true;
   }
-  return posts;
+  return false;
 }
 
 }  // namespace kelvra

@@ -1,8 +1,17 @@
 #include "thread_title.h"
 
 #include "fragment_text.h"
+#include "thread_posts.h"
 
 namespace kelvra {
+
+utf16_view thread_title_field(utf16_view text, utf16_view last_field) noexcept {
+  post_reader reader(text);
+  if (reader.format() != log_format::shitaraba) return last_field;
+  post first;
+  reader.next(first);
+  return first.title;
+}
 
 utf16_text display_title(utf16_view title_field) {
   constexpr utf16_view white_space = u" \t\n\v\f\r\u3000";

@@ -68,6 +68,7 @@ kako/1175386530.dat.gz"
 expect "search 符号" "$(search 符号)" "shift_jis_thread.dat"
 expect "search 落語" "$(search 落語)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
+expect "search 陽炎" "$(search 陽炎)" "shitaraba_thread.dat"
 expect "search 機種" "$(search 機種)" "cp932_extensions_thread.dat"
 # A post's name and ID are text too; markup quoted in a post is text, 2ch's own is not.
 expect "search kel1vraa" "$(search kel1vraa)" "shift_jis_thread.dat"

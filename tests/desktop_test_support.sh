@@ -54,7 +54,8 @@ log_titles() {
     euc_jp_thread.dat 過去ログ倉庫の整理スレ \
     kako/1173938400.dat 落語好きが集まるスレ \
     kako/1175386530.dat.gz 過去ログ倉庫の整理スレ \
-    shift_jis_thread.dat 文字コードについて語るスレ
+    shift_jis_thread.dat 文字コードについて語るスレ \
+    shitaraba_thread.dat したらば陽炎スレ
 }
 
 # The files of make_log_folder that give no title or text of ours: refused logs, another

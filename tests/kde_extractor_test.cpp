@@ -63,6 +63,8 @@ const std::map<std::string, expected_log> logs = {
     {"cp932_extensions_thread.dat", {"機種依存文字を語るスレ", "機種 依存 文字 の 一覧"}},
     {"UPPER_CASE_EXTENSION.DAT", {"七夕の願い事スレ", "織姫 と 彦星"}},
     {"kako/1173938400.dat", {"落語好きが集まるスレ", "落語 の 話 を"}},
+    // したらば's layout: the title in the sixth field of the first line.
+    {"shitaraba_thread.dat", {"したらば陽炎スレ", "陽炎 が"}},
 };
 
 class kde_extractor : public testing::Test {
@@ -100,7 +102,7 @@ TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_
     EXPECT_EQ(got.text.find("<>"), std::string::npos) << name;
     EXPECT_EQ(got.text.find("<br>"), std::string::npos) << name;
   }
-  EXPECT_EQ(seen, 10);
+  EXPECT_EQ(seen, 11);
 }
 
 TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs_dat_gives_nothing) {

@@ -14,7 +14,7 @@ expect_not_in_out() { ! grep -qF -- "$1" "$dir/out" || fail "[$1] in the output 
 expect_own_tags_only() {
   local odd
   odd=$(grep -o '<[^>]*>' "$dir/out" | sed -E 's/^<\/?([!A-Za-z0-9]+).*/\1/' | sort -u |
-        grep -vxE '!DOCTYPE|html|head|meta|title|body|h1|div|p|span|br')
+        grep -vxE '!DOCTYPE|html|head|meta|title|style|body|h1|div|p|span|br|a')
   [ -z "$odd" ] || fail "$1: tags that are not the document's own: $odd"
 }
 
@@ -45,7 +45,7 @@ EOF_CASES
 # anchors, <b>), references are decoded and the text escaped once.
 run 0 html "$examples/shift_jis_thread.dat"
 expect_in_out '<span class="name">名無しさん◆Trip12345</span>' "the trip"
-expect_in_out '<p class="message"> &gt;&gt;2 <br>' "the anchor"
+expect_in_out '<p class="message"> <a href="#p2">&gt;&gt;2</a> <br>' "the anchor, our own link now"
 expect_in_out '&lt;script&gt;alert(&quot;乗っ取り&quot;)&lt;/script&gt; <br>' "the quoted script"
 expect_in_out ' 太字も効きません &amp; 安心です。 </p>' "the <b> tag"
 expect_not_in_out '&amp;amp;' "shift_jis_thread.dat (escaped twice)"
@@ -67,6 +67,34 @@ expect_in_out "  	tab</p>" "hostile.dat (control characters)"
 expect_in_out '<span class="name">&quot;&gt;x</span>' "hostile.dat (the second name)"
 expect_not_in_out 'after' "hostile.dat (the text after the NUL)"
 expect_own_tags_only hostile.dat
+
+# Quotes link to the posts of the log they name, in half- and full-width forms, ranges to
+# their first post, lists entry by entry; a quote of a post the log lacks stays text.
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+{ sjis "名無し<><>2007/03/15<>本文<>引用のスレ"; printf '\n'
+  for n in 2 3 4; do sjis "名無し<><>2007/03/15<>ポスト$n<>"; printf '\n'; done
+  sjis "名無し<><>2007/03/15<>&gt;&gt;2 ＞＞３ >>2-4,3 >>9 ＞＞１，９，４<>"; printf '\n'; } > "$dir/quotes.dat"
+run 0 html "$dir/quotes.dat"
+expect_in_out '<p class="message"><a href="#p2">&gt;&gt;2</a> <a href="#p3">＞＞３</a> <a href="#p2">&gt;&gt;2-4</a>,<a href="#p3">3</a> &gt;&gt;9 <a href="#p1">＞＞１</a>，９，<a href="#p4">４</a></p>' quotes.dat
+expect_own_tags_only quotes.dat
+
+# したらば logs: seven fields, the title in the first line's sixth, the post's number its first
+# field (numbers may skip), the ID after the date; a line of the other layout is still shown.
+euc() { printf '%s' "$1" | iconv -f UTF-8 -t EUC-JP; }
+{ euc "1<>名無しさん<><>2010/05/05(水) 05:05:05<>したらばの蜃気楼<>したらば蜃気楼スレ<>abcd1234"; printf '\n'
+  euc "3<>名無しさん<>sage<>2010/05/05(水) 05:10:00<>&gt;&gt;1 はい<><>efgh5678"; printf '\n'
+  euc "壊れた行"; printf '\n'; } > "$dir/shitaraba.dat"
+run 0 html "$dir/shitaraba.dat"
+expect_in_out '<title>したらば蜃気楼スレ</title>' shitaraba.dat
+expect_in_out '<div class="post" id="p1">
+<p class="head"><span class="number">1</span> <span class="name">名無しさん</span> <span class="mail"></span> <span class="date">2010/05/05(水) 05:05:05 ID:abcd1234</span></p>
+<p class="message">したらばの蜃気楼</p>
+</div>' shitaraba.dat
+expect_in_out '<div class="post" id="p3">
+<p class="head"><span class="number">3</span> <span class="name">名無しさん</span> <span class="mail">sage</span> <span class="date">2010/05/05(水) 05:10:00 ID:efgh5678</span></p>
+<p class="message"><a href="#p1">&gt;&gt;1</a> はい</p>' shitaraba.dat
+expect_in_out '<span class="name">壊れた行</span>' shitaraba.dat
+expect_not_in_out '&lt;&gt;' shitaraba.dat
 
 # --- Refusals: no document, the reason, status 1 ----------------------------------------------
 while IFS='|' read -r file reason; do
@@ -154,6 +182,38 @@ for f in cut cut_trailer corrupt bad_crc cut_member magic; do
   [ "$(cat "$dir/err")" = "kelvra: $dir/$f.dat.gz: damaged gzip data" ] && [ ! -s "$dir/out" ] ||
     fail "html $f.dat.gz: stderr [$(cat "$dir/err")]"
 done
+# --- Hostile logs: linear time (the test's CTest timeout), bounded memory ---------------------
+# Logs of the largest size that made the tag scan quadratic (unclosed tags, quotes that hop
+# over each other's tags), that make the most posts (one character each) or the most
+# references (ampersands). The document is written as it is made, so neither command holds it.
+measure_dir=$dir
+. "$(dirname "$0")/kelvra_memory.sh"
+# AddressSanitizer keeps what is freed in a quarantine of 256 MiB, which half a million posts
+# fill; what is measured is what the program holds.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS=$ASAN_OPTIONS:quarantine_size_mb=4
+hostile_log() {  # hostile_log NAME UNIT: a Shift_JIS log of 1 MiB, its body UNIT repeated
+  { printf "a<>b<>c<>d<>${sjis_title}\nn<>m<>d<>"; yes -- "$2" | tr -d '\n' | head -c 1048576; } | head -c 1048575 > "$dir/$1"
+  printf '\n' >> "$dir/$1"
+}
+hostile_log unclosed.dat '<a'
+hostile_log quotes.dat "<a\"<a'"
+hostile_log ampersands.dat '&'
+{ printf "a<>b<>c<>d<>${sjis_title}\n"; yes a | head -c 1048576; } | head -c 1048576 > "$dir/one_character_posts.dat"
+for f in unclosed.dat quotes.dat ampersands.dat one_character_posts.dat; do
+  measure "$kelvra" html "$dir/$f"
+  [ "$measured_status" -eq 0 ] || fail "$f: html exited $measured_status ($(cat "$dir/err"))"
+  expect_bounded "html $f"
+  path=$dir/$f
+  printf 'filename: %d\n%s\n' "${#path}" "$path" > "$dir/message"
+  measure "$kelvra" html --recoll-execm < "$dir/message"
+  [ "$measured_status" -eq 0 ] || fail "$f: --recoll-execm exited $measured_status ($(cat "$dir/err"))"
+  expect_bounded "--recoll-execm $f"
+done
+run 0 html "$dir/one_character_posts.dat"
+[ "$(grep -c '^<div class="post"' "$dir/out")" -eq "$(grep -c . "$dir/one_character_posts.dat")" ] ||
+  fail "one_character_posts.dat: not one post per line"
+run 0 html "$dir/unclosed.dat"
+grep -qF '<p class="message">&lt;a&lt;a&lt;a' "$dir/out" || fail "unclosed.dat: the unclosed tags are not text"
 
 # --- Usage ------------------------------------------------------------------------------------
 for args in "html" "html a.dat b.dat" "html --bogus a.dat" "html --recoll-execm a.dat"; do
@@ -205,12 +265,17 @@ while IFS='|' read -r what input; do
   printf "$input" | "$kelvra" html --recoll-execm >"$dir/out" 2>"$dir/err"
   status=$?
   [ "$status" -eq 1 ] && grep -q '^kelvra: standard input: ' "$dir/err" || fail "--recoll-execm, $what: status $status, stderr [$(cat "$dir/err")]"
-done <<'EOF_CASES'
+done <<EOF_CASES
 no size|filename\n\n
 a size that is no number|filename: 1x\nab\n
 a field cut short|filename: 10\nabc
 a message cut short|filename: 3\nabc
 a field too large|filename: 99999999\n
+more fields than a message may have|$(for k in $(seq 65); do printf 'f%d: 0\\n' "$k"; done)\n
 EOF_CASES
+# As many fields as a message may have are answered.
+{ for k in $(seq 63); do printf 'f%d: 0\n' "$k"; done; field filename "$good"; echo; } |
+  "$kelvra" html --recoll-execm >"$dir/out" 2>"$dir/err" || fail "--recoll-execm, 64 fields: exited $?"
+grep -q '^Document: ' "$dir/out" || fail "--recoll-execm, 64 fields: no document"
 
 finish "kelvra html"

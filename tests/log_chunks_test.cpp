@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "index_record.h"
 #include "log_template.h"
 
 namespace kelvra {
@@ -47,6 +49,9 @@ const chunks_case chunks_cases[] = {
     {"a title field on a later line is part of that post",
      "@<><>1<>#<>%\n@<><>2<>#<>% 2\n"sv, {{title, "%"}, {post, "@\n1\n#"}, {post, "@\n2\n#\n% 2"}}},
     {"a line of three fields", "@<>#<>%\n"sv, {{title, "%"}, {post, "@\n#\n%"}}},
+    {"したらば: the title is the first line's sixth field, the ID follows the date",
+     "1<>@<><>2010/05/05<>#<>%<>abcd1234\n3<>@<>sage<>2010/05/06<>#<><>efgh\nbroken\n"sv,
+     {{title, "%"}, {post, "@\n2010/05/05 ID:abcd1234\n#"}, {post, "@\nsage\n2010/05/06 ID:efgh\n#"}, {post, "broken"}}},
     {"the posts end where the content does, at its first NUL",
      "@<><>1<>####<>%\n@<><>2<>#\0#<>\n@<><>3<>#<>\n"sv, {{title, "%"}, {post, "@\n1\n####"}, {post, "@\n2\n#"}}},
 };
@@ -65,6 +70,19 @@ TEST(log_chunks, are_the_title_and_the_text_of_each_post) {
       }
     }
   }
+}
+
+// A log of the largest size whose one message never closes a tag it starts: every "<" made
+// the tag scan run to the end of the message, minutes of Init for the filter. CTest's timeout
+// of this program catches a return of it.
+TEST(log_chunks, take_time_linear_in_a_message_of_unclosed_tags) {
+  std::string message = "#";
+  while (message.size() < max_dat_file_size - 128) message += "<a";
+  const thread_log read = read_thread_log(bytes_of("@<><>1<>" + message + "<>%\n", encoding_kind::shift_jis));
+  ASSERT_EQ(read.refusal, thread_log_refusal::none);
+  const std::vector<log_chunk> chunks = log_chunks(read);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[1].text, text_of("@\n1\n" + message));
 }
 
 }  // namespace

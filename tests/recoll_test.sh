@@ -56,6 +56,9 @@ for mode in execm exec; do
   expect_hits 織姫 "UPPER_CASE_EXTENSION.DAT${tab}七夕の願い事スレ"
   expect_hits メモ帳 "crlf_thread.dat${tab}改行コードの実験スレ"
   expect_hits 符号化方式 "shift_jis_thread.dat${tab}文字コードについて語るスレ"
+  # A したらば log, with the title of its first line's sixth field (not its ID, the last field).
+  expect_hits 陽炎 "shitaraba_thread.dat${tab}したらば陽炎スレ"
+  expect_hits abcd1234 "shitaraba_thread.dat${tab}したらば陽炎スレ"
   # One query, a log in EUC-JP and one in Shift_JIS.
   expect_hits 文字化け "euc_jp_thread.dat${tab}過去ログ倉庫の整理スレ
 shift_jis_thread.dat${tab}文字コードについて語るスレ"

@@ -93,6 +93,7 @@ euc_jp_thread.dat
 kako/1175386530.dat.gz"
 expect "search 寿限無" "$(search 寿限無)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
+expect "search 陽炎" "$(search 陽炎)" "shitaraba_thread.dat"
 expect "search 髙橋" "$(search 髙橋)" "cp932_extensions_thread.dat"
 for word in "${refused_words[@]}"; do
   expect "search $word" "$(search "$word")" ""

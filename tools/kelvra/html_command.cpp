@@ -29,11 +29,11 @@ int run_html(const arguments& args) {
     report_error(name, read.refusal);
     return 1;
   }
-  const byte_text document = thread_log_html(read.log);
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  std::fwrite(document.data(), 1, document.size(), stdout);
+  // Written as it is made; a failed write is reported once, at the end.
+  write_thread_log_html(read.log, [](byte_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return finish_output(0);
 }
 

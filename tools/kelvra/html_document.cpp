@@ -1,8 +1,12 @@
 #include "html_document.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fragment_text.h"
+#include "post_date.h"
+#include "post_quotes.h"
 #include "thread_posts.h"
 #include "thread_title.h"
 #include "utf8_encode.h"
@@ -11,12 +15,75 @@ namespace kelvra::cli {
 
 namespace {
 
+// The document's bytes on their way to the sink: handed on whenever a piece is full.
+class document_writer {
+ public:
+  explicit document_writer(const document_sink& sink) : sink_(sink) { bytes_.reserve(document_piece_size + 1024); }
+
+  byte_text& bytes() noexcept { return bytes_; }
+
+  void hand_on_if_full() {
+    if (bytes_.size() >= document_piece_size) hand_on();
+  }
+
+  void hand_on() {
+    if (bytes_.empty()) return;
+    sink_(bytes_);
+    bytes_.clear();
+  }
+
+ private:
+  const document_sink& sink_;
+  byte_text bytes_;
+};
+
+// The document's stylesheet: each post's head (number, name, mail, date) on a line of its own
+// above the message, name and date told apart by colour and weight; one column that narrows
+// with the window; in print, black on white without link colours, no post split by a page.
+// It holds no "<", ">" or "&", so nothing in it reads as markup.
+constexpr char stylesheet[] =
+    "body{margin:0 auto;max-width:50em;padding:0 1em;font-family:sans-serif;line-height:1.5}\n"
+    "h1{font-size:1.4em;margin:.8em 0}\n"
+    ".post{margin:0 0 1.2em}\n"
+    ".head{margin:0;font-size:.9em;color:#555}\n"
+    ".number{font-weight:bold;color:#333}\n"
+    ".name{font-weight:bold;color:#17722a}\n"
+    ".mail{color:#1a4fb4}\n"
+    ".mail:empty{display:none}\n"
+    ".date{color:#777}\n"
+    ".message,.title{margin:.2em 0 0 1.5em;overflow-wrap:anywhere}\n"
+    "a{color:#1a4fb4}\n"
+    "@media (max-width:30em){.message,.title{margin-left:.5em}}\n"
+    "@media print{body{max-width:none;color:#000}.head,.number,.name,.mail,.date,a{color:#000}"
+    "a{text-decoration:none}.post{break-inside:avoid}}\n";
+
+// The numbers of a log's posts, sorted: what a quote may link to.
+class post_numbers {
+ public:
+  explicit post_numbers(utf16_view content) {
+    post_reader posts(content);
+    for (post p; posts.next(p);) numbers_.push_back(p.number);
+    // A したらば log's numbers come in order but may skip or, in a damaged log, repeat.
+    std::sort(numbers_.begin(), numbers_.end());
+  }
+
+  bool contains(std::size_t number) const noexcept {
+    return std::binary_search(numbers_.begin(), numbers_.end(), number);
+  }
+
+ private:
+  std::vector<std::size_t> numbers_;
+};
+
 enum class line_breaks { as_br, as_space };
+
+// The units of text escaped in one go: a piece of output at most six times as long.
+constexpr std::size_t escape_slice = 8 * 1024;
 
 // Appends text as HTML character data: the characters of markup as references, each LF as
 // <br> (or a space, inside <title>), other control characters but the tab as spaces, which
 // HTML does not allow.
-void append_html_text(utf16_view text, line_breaks breaks, byte_text& out) {
+void append_html_slice(utf16_view text, line_breaks breaks, byte_text& out) {
   std::size_t run = 0;  // start of the units not yet written
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char16_t c = text[k];
@@ -40,52 +107,88 @@ void append_html_text(utf16_view text, line_breaks breaks, byte_text& out) {
   append_utf8(text.substr(run), out);
 }
 
-void append_field(const char* element, const char* css_class, utf16_view field, byte_text& out) {
-  out += '<';
-  out += element;
-  out += " class=\"";
-  out += css_class;
-  out += "\">";
-  append_html_text(fragment_text(field), line_breaks::as_br, out);
-  out += "</";
-  out += element;
-  out += '>';
+// append_html_slice over text of any length, a slice at a time, handing each piece on.
+void append_html_text(utf16_view text, line_breaks breaks, document_writer& out) {
+  while (!text.empty()) {
+    std::size_t slice = std::min(text.size(), escape_slice);
+    // A surrogate pair stays whole, or each half would become U+FFFD.
+    if (slice < text.size() && text[slice - 1] >= 0xD800 && text[slice - 1] <= 0xDBFF) ++slice;
+    append_html_slice(text.substr(0, slice), breaks, out.bytes());
+    out.hand_on_if_full();
+    text.remove_prefix(slice);
+  }
 }
 
-void append_post(const post& p, byte_text& out) {
-  const std::string number = std::to_string(p.number);
-  out += "<div class=\"post\" id=\"p" + number + "\">\n";
-  out += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
-  append_field("span", "name", p.name, out);
-  out += ' ';
-  append_field("span", "mail", p.mail, out);
-  out += ' ';
-  append_field("span", "date", p.date, out);
-  out += "</p>\n";
-  append_field("p", "message", p.message, out);
-  out += '\n';
-  // The first post's title field is the thread's title, given above; any other is kept.
-  if (p.number != 1 && !p.title.empty()) {
-    append_field("p", "title", p.title, out);
-    out += '\n';
+void append_field(const char* element, const char* css_class, utf16_view field, document_writer& out) {
+  byte_text& bytes = out.bytes();
+  bytes += '<';
+  bytes += element;
+  bytes += " class=\"";
+  bytes += css_class;
+  bytes += "\">";
+  append_html_text(fragment_text(field), line_breaks::as_br, out);
+  out.bytes() += "</";
+  out.bytes() += element;
+  out.bytes() += '>';
+}
+
+// The message as text in which each quote of a post of the log links to that post.
+void append_message(utf16_view field, const post_numbers& numbers, document_writer& out) {
+  out.bytes() += "<p class=\"message\">";
+  const utf16_text text = fragment_text(field);
+  post_quote_reader quotes(text);
+  std::size_t written = 0;
+  for (post_quote q; quotes.next(q);) {
+    if (!numbers.contains(q.number)) continue;
+    append_html_text(utf16_view(text).substr(written, q.offset - written), line_breaks::as_br, out);
+    out.bytes() += "<a href=\"#p" + std::to_string(q.number) + "\">";
+    append_html_text(utf16_view(text).substr(q.offset, q.length), line_breaks::as_br, out);
+    out.bytes() += "</a>";
+    written = q.offset + q.length;
   }
-  out += "</div>\n";
+  append_html_text(utf16_view(text).substr(written), line_breaks::as_br, out);
+  out.bytes() += "</p>";
+}
+
+void append_post(const post& p, const post_numbers& numbers, document_writer& out) {
+  const std::string number = std::to_string(p.number);
+  out.bytes() += "<div class=\"post\" id=\"p" + number + "\">\n";
+  out.bytes() += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
+  append_field("span", "name", p.name, out);
+  out.bytes() += ' ';
+  append_field("span", "mail", p.mail, out);
+  out.bytes() += ' ';
+  out.bytes() += "<span class=\"date\">";
+  append_html_text(post_date_text(p), line_breaks::as_br, out);
+  out.bytes() += "</span></p>\n";
+  append_message(p.message, numbers, out);
+  out.bytes() += '\n';
+  // The first post's title field is the thread's title, given above; any other is kept.
+  if (!p.first && !p.title.empty()) {
+    append_field("p", "title", p.title, out);
+    out.bytes() += '\n';
+  }
+  out.bytes() += "</div>\n";
+  out.hand_on_if_full();
 }
 
 }  // namespace
 
-byte_text thread_log_html(const thread_log& log) {
-  const utf16_text title = display_title(log.title());
-  byte_text out;
-  out.reserve(log.content().size() * 3 + 1024);
-  out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+void write_thread_log_html(const thread_log& log, const document_sink& sink) {
+  const utf16_text title = display_title(thread_title_field(log.content(), log.title()));
+  const post_numbers numbers(log.content());
+  document_writer out(sink);
+  out.bytes() += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   append_html_text(title, line_breaks::as_space, out);
-  out += "</title>\n</head>\n<body>\n<h1>";
+  out.bytes() += "</title>\n<meta name=\"viewport\" content=\"width=device-width\">\n<style>\n";
+  out.bytes() += stylesheet;
+  out.bytes() += "</style>\n</head>\n<body>\n<h1>";
   append_html_text(title, line_breaks::as_space, out);
-  out += "</h1>\n";
-  for (const post& p : split_posts(log.content())) append_post(p, out);
-  out += "</body>\n</html>\n";
-  return out;
+  out.bytes() += "</h1>\n";
+  post_reader posts(log.content());
+  for (post p; posts.next(p);) append_post(p, numbers, out);
+  out.bytes() += "</body>\n</html>\n";
+  out.hand_on();
 }
 
 }  // namespace kelvra::cli

@@ -1,16 +1,13 @@
 #include "recoll_execm.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <system_error>
 
 #include "arguments.h"
+#include "bounded_log.h"
 #include "html_document.h"
 #include "input_file.h"
-#include "bounded_log.h"
+#include "recoll_message.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -21,83 +18,42 @@ namespace kelvra::cli {
 
 namespace {
 
-// No field the indexer sends (a file name, a MIME type) comes near this; a larger size is a
-// broken message, not a reason to allocate.
-constexpr std::size_t max_field_size = 64 * 1024;
-
-using message = std::map<std::string, std::string>;
-
-enum class read_result { message, end, broken };
-
-// Reads up to the next LF, which is not kept; false when input ends first. A line longer than
-// any field line stops there and is then refused as one.
-bool read_line(std::string& line) {
-  line.clear();
-  for (int c; (c = std::getchar()) != EOF;) {
-    if (c == '\n' || line.size() > max_field_size) return true;
-    line += static_cast<char>(c);
-  }
-  return false;
+bool write_bytes(byte_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
-// Reads one message; field names in lower case.
-read_result read_message(message& fields, std::string& problem) {
-  fields.clear();
-  std::string line;
-  for (bool first = true;; first = false) {
-    if (!read_line(line)) {
-      if (first && std::feof(stdin)) return read_result::end;
-      problem = "input ends inside a message";
-      return read_result::broken;
-    }
-    if (line.empty()) return read_result::message;
-    const std::size_t colon = line.find(':');
-    std::size_t size = 0;
-    const char* digits = colon == std::string::npos ? nullptr : line.c_str() + colon + 1;
-    while (digits != nullptr && *digits == ' ') ++digits;
-    const char* const end = line.c_str() + line.size();
-    const auto parsed = digits == nullptr ? std::from_chars_result{end, std::errc::invalid_argument}
-                                          : std::from_chars(digits, end, size);
-    if (colon == 0 || parsed.ec != std::errc() || parsed.ptr != end || digits == end || size > max_field_size) {
-      problem = "not a field line: \"" + line.substr(0, 80) + "\"";
-      return read_result::broken;
-    }
-    std::string value(size, '\0');
-    if (std::fread(value.data(), 1, size, stdin) != size) {
-      problem = "input ends inside a field";
-      return read_result::broken;
-    }
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    fields[name] = std::move(value);
-  }
+bool write_field_head(const char* name, std::size_t size) {
+  return write_bytes(std::string(name) + ": " + std::to_string(size) + '\n');
 }
 
-void append_field(const char* name, const std::string& value, std::string& out) {
-  out += name;
-  out += ": ";
-  out += std::to_string(value.size());
-  out += '\n';
-  out += value;
+bool write_empty_field(const char* name) { return write_field_head(name, 0); }
+
+// The Document field, whose size comes first: the document is made twice, counted the first
+// time and written the second, so that it is never held whole.
+bool write_document_field(const thread_log& log) {
+  std::size_t size = 0;
+  write_thread_log_html(log, [&](byte_view piece) { size += piece.size(); });
+  if (!write_field_head("Document", size)) return false;
+  bool written = true;
+  write_thread_log_html(log, [&](byte_view piece) { written = written && write_bytes(piece); });
+  return written;
 }
 
-std::string answer_for(const message& fields) {
-  std::string answer;
+// Writes the answer to one message; false when writing failed.
+bool answer(const recoll_message& fields) {
   const auto file = fields.find("filename");
   if (file == fields.end() || file->second.empty()) {
     // Asked for the next document of the current file: a thread log is one document.
-    append_field("Eofnow", "", answer);
+    if (!write_empty_field("Eofnow")) return false;
   } else if (const log_file read = read_log_file(file->second); !read.refusal.empty()) {
     // Recoll records the file as failed and indexes its name only.
     report_error(file->second, read.refusal);
-    append_field("Fileerror", "", answer);
+    if (!write_empty_field("Fileerror")) return false;
   } else {
-    append_field("Document", thread_log_html(read.log), answer);
-    append_field("Mimetype", "text/html", answer);
-    append_field("Eofnext", "", answer);
+    if (!write_document_field(read.log)) return false;
+    if (!write_field_head("Mimetype", 9) || !write_bytes("text/html") || !write_empty_field("Eofnext")) return false;
   }
-  answer += '\n';
-  return answer;
+  return write_bytes("\n") && std::fflush(stdout) == 0;
 }
 
 }  // namespace
@@ -107,18 +63,15 @@ int serve_recoll_execm() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  message fields;
+  recoll_message fields;
   std::string problem;
   for (;;) {
-    switch (read_message(fields, problem)) {
-      case read_result::end: return 0;
-      case read_result::broken: report_error("standard input", problem); return 1;
-      case read_result::message: break;
+    switch (read_recoll_message(stdin, fields, problem)) {
+      case recoll_read::end: return 0;
+      case recoll_read::broken: report_error("standard input", problem); return 1;
+      case recoll_read::message: break;
     }
-    const std::string answer = answer_for(fields);
-    if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0) {
-      return finish_output(1);
-    }
+    if (!answer(fields)) return finish_output(1);
   }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// A post's date as a reader sees it.
+#include "text.h"
+#include "thread_posts.h"
+
+namespace kelvra {
+
+// The plain text of the post's date field (fragment_text), then " ID:" and the plain text of
+// its ID when it has one: 2ch writes the ID into the date field, したらば into a field of its
+// own, and both read alike so. Throws std::bad_alloc only.
+utf16_text post_date_text(const post& p);
+
+}  // namespace kelvra
