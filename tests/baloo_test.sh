@@ -66,6 +66,8 @@ expect "search 保存" "$(search 保存)" "crlf_thread.dat
 euc_jp_thread.dat
 kako/1175386530.dat.gz"
 expect "search 符号" "$(search 符号)" "shift_jis_thread.dat"
+# examples/' past log of two gzip members: a word of its second member.
+expect "search 夜店" "$(search 夜店)" "kako/1175000400.dat.gz"
 expect "search 落語" "$(search 落語)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
 expect "search 陽炎" "$(search 陽炎)" "shitaraba_thread.dat"

@@ -53,6 +53,7 @@ log_titles() {
     crlf_thread.dat 改行コードの実験スレ \
     euc_jp_thread.dat 過去ログ倉庫の整理スレ \
     kako/1173938400.dat 落語好きが集まるスレ \
+    kako/1175000400.dat.gz 花火大会の思い出スレ \
     kako/1175386530.dat.gz 過去ログ倉庫の整理スレ \
     shift_jis_thread.dat 文字コードについて語るスレ \
     shitaraba_thread.dat したらば陽炎スレ

@@ -65,6 +65,8 @@ const std::map<std::string, expected_log> logs = {
     {"kako/1173938400.dat", {"落語好きが集まるスレ", "落語 の 話 を"}},
     // したらば's layout: the title in the sixth field of the first line.
     {"shitaraba_thread.dat", {"したらば陽炎スレ", "陽炎 が"}},
+    // A past log kept compressed, of two gzip members: read as the log inside.
+    {"kako/1175000400.dat.gz", {"花火大会の思い出スレ", "花火 大会 の 話"}},
 };
 
 class kde_extractor : public testing::Test {
@@ -87,7 +89,8 @@ TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_
     if (name == "make_examples") continue;  // the generator, a script
     ++seen;
     const extracted got = extract(path);
-    EXPECT_EQ(got.mime, "application/x-2ch-dat") << name;
+    const bool compressed = name.ends_with(".gz");
+    EXPECT_EQ(got.mime, compressed ? "application/x-compressed-2ch-dat" : "application/x-2ch-dat") << name;
     EXPECT_TRUE(got.ours) << name;
     const auto log = logs.find(name);
     if (log == logs.end()) {
@@ -102,7 +105,7 @@ TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_
     EXPECT_EQ(got.text.find("<>"), std::string::npos) << name;
     EXPECT_EQ(got.text.find("<br>"), std::string::npos) << name;
   }
-  EXPECT_EQ(seen, 11);
+  EXPECT_EQ(seen, 12);
 }
 
 TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs_dat_gives_nothing) {

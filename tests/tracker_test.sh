@@ -91,6 +91,8 @@ search() {
 expect "search 保存" "$(search 保存)" "crlf_thread.dat
 euc_jp_thread.dat
 kako/1175386530.dat.gz"
+# examples/' past log of two gzip members: a word of its second member.
+expect "search 夜店" "$(search 夜店)" "kako/1175000400.dat.gz"
 expect "search 寿限無" "$(search 寿限無)" "kako/1173938400.dat"
 expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
 expect "search 陽炎" "$(search 陽炎)" "shitaraba_thread.dat"
