@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # examples/: make_examples reproduces every checked-in log byte for byte, and writes no file
-# that is not checked in; kelvra index accepts the logs and refuses the files named refused_*.
+# that is not checked in; kelvra index accepts the logs and refuses the files named refused_*. A
+# past log compressed with gzip is a log once gzip has decompressed every member of it.
 #   tests/cli/examples_test.sh PATH_TO_KELVRA
 set -u
 kelvra=${1:?usage: examples_test.sh PATH_TO_KELVRA}
@@ -17,7 +18,12 @@ done
 
 cd "$examples"
 for f in $checked_in; do
-  "$kelvra" index "$f" >"$dir/out" 2>/dev/null
+  log=$f
+  if [[ $f == *.gz ]]; then
+    log=$dir/decompressed.dat
+    gzip -dc "$f" >"$log" || fail "$f: gzip -d exited $?"
+  fi
+  "$kelvra" index "$log" >"$dir/out" 2>/dev/null
   status=$?
   case $f in
     */refused_*) [ "$status" -eq 1 ] && grep -q '"error": "Invalid dat file of 2ch"' "$dir/out" || fail "$f not refused: $(cat "$dir/out")" ;;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # kelvra as Recoll's handler for thread logs, with the real recollindex and recollq on
 # examples/ and the configuration of integrations/recoll: body words find their logs, in both
-# encodings; hits carry the thread title; refused files are indexed by name only; markup in a
-# post stays text. Both handler forms are checked: the persistent one (execm, as shipped) and
-# one process per file (exec).
+# encodings, a past log compressed with gzip among them; hits carry the thread title; refused
+# files are indexed by name only; markup in a post stays text. Both handler forms are checked:
+# the persistent one (execm, as shipped) and one process per file (exec).
 #   tests/cli/recoll_test.sh PATH_TO_KELVRA WORK_DIR   (WORK_DIR is emptied first)
 set -u
 kelvra=${1:?usage: recoll_test.sh PATH_TO_KELVRA WORK_DIR}
@@ -62,6 +62,9 @@ for mode in execm exec; do
   # One query, a log in EUC-JP and one in Shift_JIS.
   expect_hits 文字化け "euc_jp_thread.dat${tab}過去ログ倉庫の整理スレ
 shift_jis_thread.dat${tab}文字コードについて語るスレ"
+  # A past log kept compressed: Recoll decompresses it, every gzip member, and kelvra reads the
+  # log inside. A word of its second member finds it, with the title from its first.
+  expect_hits 金魚すくい "kako/1175000400.dat.gz${tab}花火大会の思い出スレ"
   # A word of a title only.
   expect_hits 願い事スレ "UPPER_CASE_EXTENSION.DAT${tab}七夕の願い事スレ"
 

@@ -2,11 +2,11 @@
 # The main job through COM agrees with kelvra index. In a Wine prefix of its own, the substitute
 # host's registrar and then the component are registered with regsvr32; kelvra-host-index --json
 # on a folder then gives, for every dat file, the line the native kelvra index gives for it, uri
-# aside, to the last digit of the date. The folder holds examples/, a log over the 1 MiB limit
-# made here, a log modified long after it was made, and names
-# examples/ lacks: spaces, Japanese, an upper-case extension in a subfolder, an empty file, a
-# folder named like a log and a file that is no log. Also the text output, an empty folder, a
-# missing folder, and no component registered.
+# aside, to the last digit of the date. The folder holds examples/ (its gzip-compressed past log,
+# which is no dat file, is never handed over), a log over the 1 MiB limit made here, a log
+# modified long after it was made, and names examples/ lacks: spaces, Japanese, an upper-case
+# extension in a subfolder, an empty file, a folder named like a log and a file that is no log.
+# Also the text output, an empty folder, a missing folder, and no component registered.
 #   tests/host/host_index_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX HOST_INDEX REGISTRAR_DLL
 #                            COMPONENT_DLL EXAMPLES_DIR NATIVE_KELVRA
 set -u
@@ -39,7 +39,7 @@ wine regsvr32 /s "$component" || fail "regsvr32 $component exited $?"
 # same second (Wine reports the modification time as the creation time) --------------------------
 logs="$dir/logs"
 mkdir -p "$logs"
-(cd "$examples" && find . -type f -iname '*.dat' -print0 | xargs -0 cp --parents -t "$logs")
+(cd "$examples" && find . -type f ! -name make_examples -print0 | xargs -0 cp --parents -t "$logs")
 mkdir -p "$logs/sub folder/深い" "$logs/folder.dat"
 sjis_title='\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x58\x83\x8c\x83\x62\x83\x68'  # 日本語のスレッド
 printf "name<>sage<>body<>${sjis_title}\nname<><>body<>\n" > "$logs/with space.dat"
@@ -97,11 +97,12 @@ for name in sorted(set(com) | set(native)):
         print(f"FAIL: {name}:\n  COM:    {com.get(name)}\n  kelvra: {native.get(name)}", file=sys.stderr)
         failed = True
 expected = {"kako/1173938400.dat", "with space.dat", "日本語の名前.dat", "sub folder/深い/Mixed.Dat",
-            "folder.dat/inside.dat", "empty.dat", "over_limit.dat", "UPPER_CASE_EXTENSION.DAT"}
+            "folder.dat/inside.dat", "empty.dat", "over_limit.dat", "UPPER_CASE_EXTENSION.DAT",
+            "shitaraba_thread.dat"}
 if not expected <= set(com):
     print(f"FAIL: not handed over: {sorted(expected - set(com))}", file=sys.stderr)
     failed = True
-if "not_a_log.txt" in com or "folder.dat" in com:
+if {"not_a_log.txt", "folder.dat", "kako/1175000400.dat.gz"} & set(com):
     print("FAIL: a file that is no dat file, or a folder, was handed over", file=sys.stderr)
     failed = True
 sys.exit(failed)

@@ -1,0 +1,26 @@
+#include "desktop_log.h"
+
+#include "checked_log.h"
+#include "log_chunks.h"
+
+namespace kelvra::desktop {
+
+desktop_log read_desktop_log(const std::string& path) {
+  desktop_log result;
+  cli::checked_log read = cli::read_checked_log(path);
+  if (!read.refusal.empty()) {
+    result.refusal = std::move(read.refusal);
+    return result;
+  }
+  for (log_chunk& chunk : log_chunks(read.log)) {
+    if (chunk.kind == log_chunk_kind::title) {
+      result.title = std::move(chunk.text);
+      continue;
+    }
+    if (!result.text.empty()) result.text += u"\n\n";
+    result.text += chunk.text;
+  }
+  return result;
+}
+
+}  // namespace kelvra::desktop

@@ -1,0 +1,64 @@
+// Tracker's extract module for thread logs (libextract-kelvra.so), through which GNOME's file
+// miner indexes them: the thread's title as nie:title and the posts' plain text as
+// nie:plainTextContent of an nfo:PlainTextDocument. A file that is no thread log (another
+// program's .dat among them) gives no resource, so Tracker keeps what its miner knows of the file
+// and nothing more.
+//
+// tracker-extract loads the module and calls tracker_extract_get_metadata for each file whose
+// type the rule (10-kelvra.rule) names. libtracker-extract, which the extractor process has
+// loaded, installs no header: the two functions of it used here are declared below as it
+// exports them.
+#include <memory>
+#include <new>
+
+#include <gio/gio.h>
+#include <gmodule.h>
+#include <libtracker-sparql/tracker-sparql.h>
+
+#include "desktop_log.h"
+#include "utf8_encode.h"
+
+extern "C" {
+
+struct TrackerExtractInfo;
+GFile* tracker_extract_info_get_file(TrackerExtractInfo* info);
+void tracker_extract_info_set_resource(TrackerExtractInfo* info, TrackerResource* resource);
+
+G_MODULE_EXPORT gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error);
+
+}  // extern "C"
+
+namespace {
+
+struct g_free_deleter {
+  void operator()(void* p) const noexcept { g_free(p); }
+};
+struct g_object_deleter {
+  void operator()(void* p) const noexcept { g_object_unref(p); }
+};
+
+}  // namespace
+
+gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) {
+  using namespace kelvra;
+  try {
+    const std::unique_ptr<char, g_free_deleter> path(g_file_get_path(tracker_extract_info_get_file(info)));
+    if (!path) return TRUE;  // no local file: nothing of ours to read
+    const desktop::desktop_log log = desktop::read_desktop_log(path.get());
+    if (!log.refusal.empty()) {
+      g_debug("kelvra: %s: %s", path.get(), log.refusal.c_str());
+      return TRUE;
+    }
+    const std::unique_ptr<TrackerResource, g_object_deleter> resource(tracker_resource_new(nullptr));
+    tracker_resource_add_uri(resource.get(), "rdf:type", "nfo:PlainTextDocument");
+    if (!log.title.empty()) tracker_resource_set_string(resource.get(), "nie:title", to_utf8(log.title).c_str());
+    if (!log.text.empty()) {
+      tracker_resource_set_string(resource.get(), "nie:plainTextContent", to_utf8(log.text).c_str());
+    }
+    tracker_extract_info_set_resource(info, resource.get());
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "kelvra: out of memory");
+    return FALSE;
+  }
+}
