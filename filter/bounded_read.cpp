@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "bounded_log_read.h"
 #include "hresult.h"
 #include "windows_file_bytes.h"
 
@@ -13,59 +15,53 @@ namespace {
 
 constexpr std::size_t read_piece = 64 * 1024;
 
-// Calls read_some(into, size, got) until it reads nothing or limit bytes are in out; a failed
-// read ends with its HRESULT and an empty out, so part of a source is never taken for all of it.
-template <class ReadSome>
-HRESULT read_bounded(std::size_t limit, byte_text& out, ReadSome read_some) noexcept {
-  return com_boundary([&]() -> HRESULT {
-    out.clear();
-    while (out.size() < limit) {
-      const std::size_t used = out.size();
-      const ULONG wanted = static_cast<ULONG>(std::min(read_piece, limit - used));
-      out.resize(used + wanted);
-      ULONG got = 0;
-      const HRESULT hr = read_some(out.data() + used, wanted, got);
-      out.resize(used + std::min(got, wanted));
-      if (FAILED(hr)) {
-        out.clear();
-        return hr;
-      }
-      if (got == 0) break;
-    }
-    return S_OK;
-  });
+// The stream's bytes from where it stands, handed to `to` a piece at a time until the stream
+// ends, `to` wants no more or at_most bytes have been read.
+HRESULT read_stream(IStream* stream, std::size_t at_most, byte_consumer& to) {
+  const std::unique_ptr<char[]> piece(new char[read_piece]);
+  for (std::size_t read = 0; read < at_most;) {
+    const ULONG wanted = static_cast<ULONG>(std::min(read_piece, at_most - read));
+    ULONG got = 0;
+    // S_FALSE (fewer bytes than asked) is a success; the end shows as a read of nothing.
+    const HRESULT hr = stream->Read(piece.get(), wanted, &got);
+    got = std::min(got, wanted);
+    if (FAILED(hr)) return hr;
+    if (got == 0 || !to.take(byte_view(piece.get(), got))) break;
+    read += got;
+  }
+  return S_OK;
 }
 
-// Collects the bytes of a file as they are read.
-class collected_bytes final : public byte_consumer {
- public:
-  explicit collected_bytes(byte_text& out) noexcept : out_(out) {}
-  bool take(byte_view block) override {
-    out_.append(block);
-    return true;
+// Runs a bounded read of a source into out; a failed read ends with its HRESULT and an empty out.
+template <class Source>
+source_read read_into(byte_text& out, Source&& read) noexcept {
+  source_read result;
+  result.result = com_boundary([&]() -> HRESULT {
+    out.clear();
+    collected_bytes collected(out);
+    const auto bounded = read_log_bounded(read, collected);
+    result.too_large = bounded.too_large;
+    return bounded.source;
+  });
+  if (FAILED(result.result)) {
+    out.clear();
+    result.too_large = false;
   }
-
- private:
-  byte_text& out_;
-};
+  return result;
+}
 
 }  // namespace
 
-HRESULT read_stream_bounded(IStream* stream, std::size_t limit, byte_text& out) noexcept {
-  return read_bounded(limit, out, [stream](char* into, ULONG size, ULONG& got) {
-    // S_FALSE (fewer bytes than asked) is a success; the end shows as a read of nothing.
-    return stream->Read(into, size, &got);
+source_read read_stream_bounded(IStream* stream, byte_text& out) noexcept {
+  return read_into(out, [stream](std::size_t at_most, byte_consumer& to) {
+    return read_stream(stream, at_most, to);
   });
 }
 
-HRESULT read_file_bounded(const wchar_t* path, std::size_t limit, byte_text& out) noexcept {
-  return com_boundary([&]() -> HRESULT {
-    out.clear();
-    collected_bytes collected(out);
+source_read read_file_bounded(const wchar_t* path, byte_text& out) noexcept {
+  return read_into(out, [path](std::size_t at_most, byte_consumer& to) {
     // A device or a pipe is not read: it reads as nothing, which no log is.
-    const file_read read = read_file_bytes(path, limit, collected);
-    if (FAILED(read.failure)) out.clear();
-    return read.failure;
+    return static_cast<HRESULT>(read_file_bytes(path, at_most, to).failure);
   });
 }
 

@@ -1,21 +1,27 @@
 #pragma once
-// Reading a thread log for the search filter with a bound: never more than limit bytes, so a
-// stream or file of any size costs at most that much memory. The filter asks for one byte more
-// than the largest log it accepts, which tells it that a source is too large.
+// Reading a thread log for the search filter from a stream or a file, through the thread log's
+// bound (bounded_log_read.h): never more than one byte past the largest log, so a source of any
+// size costs at most that much memory.
 #include <objidl.h>
-
-#include <cstddef>
 
 #include "text.h"
 
 namespace kelvra {
 
-// Reads from the stream's current position until its end or limit bytes. The stream's own
-// failure HRESULT when a read fails; E_OUTOFMEMORY when no room can be had.
-HRESULT read_stream_bounded(IStream* stream, std::size_t limit, byte_text& out) noexcept;
+// What reading a source found: S_OK or why it could not be read, and whether it holds more than
+// the largest log (its bytes then stop at the limit).
+struct source_read {
+  HRESULT result = S_OK;
+  bool too_large = false;
+};
 
-// Reads the file from its start until its end or limit bytes, opened with a sharing mode that
+// Reads from the stream's current position until its end or the bound. The stream's own failure
+// HRESULT when a read fails; E_OUTOFMEMORY when no room can be had. A failed read leaves out
+// empty, so part of a source is never taken for all of it.
+source_read read_stream_bounded(IStream* stream, byte_text& out) noexcept;
+
+// Reads the file from its start until its end or the bound, opened with a sharing mode that
 // denies nothing. HRESULT_FROM_WIN32 of the reason when it cannot be opened or read.
-HRESULT read_file_bounded(const wchar_t* path, std::size_t limit, byte_text& out) noexcept;
+source_read read_file_bounded(const wchar_t* path, byte_text& out) noexcept;
 
 }  // namespace kelvra

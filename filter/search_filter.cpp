@@ -23,9 +23,6 @@ constexpr PROPID title_property = 2;
 constexpr GUID storage_set = {0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}};
 constexpr PROPID contents_property = 19;
 
-// What Init reads at most: one byte more than the largest log, so a larger source shows.
-constexpr std::size_t read_limit = max_dat_file_size + 1;
-
 const interface_entry interface_map[] = {
     {&__uuidof(IFilter), interface_offset<CKelvraSearchFilter, IFilter>()},
     {&__uuidof(IInitializeWithStream), interface_offset<CKelvraSearchFilter, IInitializeWithStream>()},
@@ -97,26 +94,29 @@ STDMETHODIMP CKelvraSearchFilter::Init(ULONG, ULONG attribute_count, const FULLP
   return hr;
 }
 
-HRESULT CKelvraSearchFilter::read_source(byte_text& bytes) noexcept {
-  if (!stream_) return read_file_bounded(path_.c_str(), read_limit, bytes);
+source_read CKelvraSearchFilter::read_source(byte_text& bytes) noexcept {
+  if (!stream_) return read_file_bounded(path_.c_str(), bytes);
   // The log starts where the stream stood when it was handed over.
   if (stream_start_known_) {
     LARGE_INTEGER start;
     start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
-    RETURN_IF_FAILED(stream_->Seek(start, STREAM_SEEK_SET, nullptr));
+    const HRESULT sought = stream_->Seek(start, STREAM_SEEK_SET, nullptr);
+    if (FAILED(sought)) return {sought, false};
   }
-  return read_stream_bounded(stream_.get(), read_limit, bytes);
+  return read_stream_bounded(stream_.get(), bytes);
 }
 
 HRESULT CKelvraSearchFilter::read_chunks(ULONG attribute_count, const FULLPROPSPEC* attributes) {
   // The source is read by the first Init that succeeds in reading it; every later Init starts
   // over from those bytes, as a stream that cannot seek cannot be read a second time.
   if (!source_read_) {
-    RETURN_IF_FAILED(read_source(source_bytes_));
+    const source_read read = read_source(source_bytes_);
+    RETURN_IF_FAILED(read.result);
     source_read_ = true;
+    source_too_large_ = read.too_large;
   }
+  if (source_too_large_) return FILTER_E_UNKNOWNFORMAT;
   const byte_text& bytes = source_bytes_;
-  if (bytes.size() > max_dat_file_size) return FILTER_E_UNKNOWNFORMAT;
   const thread_log log = read_thread_log(bytes);
   if (log.refusal != thread_log_refusal::none) return FILTER_E_UNKNOWNFORMAT;
   for (log_chunk& chunk : log_chunks(log)) {

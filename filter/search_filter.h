@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_read.h"
 #include "com_co_class.h"
 #include "com_object_root.h"
 #include "com_ptr.h"
@@ -70,7 +71,7 @@ class CKelvraSearchFilter : public CComObjectRootEx,
   // Remembers the stream and where the log starts in it; Init reads from there.
   HRESULT load_stream(IStream* stream) noexcept;
   // Reads the source whole, within the bound.
-  HRESULT read_source(byte_text& bytes) noexcept;
+  source_read read_source(byte_text& bytes) noexcept;
   // Checks the source's bytes as a thread log and keeps the chunks asked for.
   HRESULT read_chunks(ULONG attribute_count, const FULLPROPSPEC* attributes);
   bool has_source() const noexcept { return stream_ || !path_.empty(); }
@@ -88,6 +89,8 @@ class CKelvraSearchFilter : public CComObjectRootEx,
   // The source's bytes, once an Init has read them; later Inits start over from them.
   byte_text source_bytes_;
   bool source_read_ = false;
+  // The source holds more than the largest log: its bytes stop at the limit.
+  bool source_too_large_ = false;
 
   // Set by the last successful Init; empty after a failed one.
   std::vector<log_chunk> chunks_;

@@ -10,7 +10,7 @@ namespace kelvra {
 
 namespace {
 
-// The compressed bytes read at a time, and the steps in which the output grows.
+// The compressed bytes read at a time, and the decompressed bytes handed on at a time.
 constexpr std::size_t input_block = 64 * 1024;
 constexpr std::size_t output_step = 64 * 1024;
 
@@ -38,10 +38,13 @@ bool starts_as_gzip(byte_view start) noexcept {
          static_cast<unsigned char>(start[1]) == 0x8B;
 }
 
-inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_text& out) {
+inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_consumer& to) {
   gzip_stream gzip;
   z_stream& stream = gzip.get();
   const std::unique_ptr<char[]> input(new char[input_block]);
+  const std::unique_ptr<char[]> output(new char[output_step]);
+  std::size_t handed = 0;
+  bool wanted = true;
   byte_view pending = start;
   bool input_ended = false;
   // Between members (after one has ended and before a byte of the next) the stream may end.
@@ -60,15 +63,14 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       inside_member = true;
     }
     if (stream.avail_in == 0 && input_ended) return inside_member ? inflated::damaged : inflated::whole;
-    if (out.size() == at_most) return inflated::at_the_bound;
+    if (handed == at_most || !wanted) return inflated::at_the_bound;
 
-    const std::size_t used = out.size();
-    const std::size_t room = std::min(output_step, at_most - used);
-    out.resize(used + room);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    const std::size_t room = std::min(output_step, at_most - handed);
+    stream.next_out = reinterpret_cast<Bytef*>(output.get());
     stream.avail_out = static_cast<uInt>(room);
     const int result = inflate(&stream, Z_NO_FLUSH);
-    out.resize(used + room - stream.avail_out);
+    const std::size_t made = room - stream.avail_out;
+    handed += made;
     switch (result) {
       case Z_OK: break;
       case Z_STREAM_END:
@@ -84,6 +86,7 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       case Z_MEM_ERROR: throw std::bad_alloc();
       default: return inflated::damaged;  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
     }
+    if (made > 0) wanted = to.take(byte_view(output.get(), made));
   }
 }
 

@@ -19,8 +19,9 @@ enum class inflated {
 };
 
 // Inflates the gzip data made of start (its first bytes, already read) and the rest of file,
-// appending the decompressed bytes to out, at most at_most of them. Several members one after
-// the other are one stream, inflated in turn, as gzip -d gives them. Throws std::bad_alloc only.
-inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_text& out);
+// handing the decompressed bytes to `to` a block at a time, at most at_most of them; when `to`
+// wants no more, the rest is left as at the bound. Several members one after the other are one
+// stream, inflated in turn, as gzip -d gives them. Throws std::bad_alloc only.
+inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_consumer& to);
 
 }  // namespace kelvra

@@ -1,8 +1,9 @@
 #include "read_log_for_display.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "index_record.h"
+#include "bounded_log_read.h"
 #include "inflate_bounded.h"
 #include "regular_file.h"
 
@@ -10,24 +11,23 @@ namespace kelvra {
 
 namespace {
 
-// One byte past the limit tells a log that is too large from one that fits exactly.
-constexpr std::size_t read_bound = max_dat_file_size + 1;
-
 // The first read: enough for the magic bytes, and room for most logs at once.
 constexpr std::size_t first_block = 64 * 1024;
 
-// Appends the rest of a plain file to out until out holds read_bound bytes or the file ends.
-// Room for the size the file reported is made at once; beyond it out grows a block at a time.
-void read_rest(regular_file& file, byte_text& out) {
-  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(read_bound, file.opened_size() + 1)));
-  while (out.size() < read_bound) {
-    const std::size_t used = out.size();
-    const std::size_t room = out.capacity() > used ? out.capacity() - used : first_block;
-    const std::size_t step = std::min(room, read_bound - used);
-    out.resize(used + step);
-    const std::size_t got = file.read(out.data() + used, step);
-    out.resize(used + got);
+// A plain file as a source: its first bytes, already read, then the rest a block at a time, until
+// the file ends, at_most bytes have been handed on or `to` wants no more.
+void read_plain(byte_view start, regular_file& file, std::size_t at_most, byte_consumer& to) {
+  const byte_view first = start.substr(0, std::min(start.size(), at_most));
+  if (!first.empty() && !to.take(first)) return;
+  // A shorter first read was the whole file.
+  if (file.read_failed() || start.size() < first_block) return;
+  const std::unique_ptr<char[]> block(new char[first_block]);
+  for (std::size_t handed = first.size(); handed < at_most;) {
+    const std::size_t step = std::min(first_block, at_most - handed);
+    const std::size_t got = file.read(block.get(), step);
+    if (got > 0 && !to.take(byte_view(block.get(), got))) return;
     if (got < step) return;
+    handed += got;
   }
 }
 
@@ -44,19 +44,33 @@ display_log read_log_for_display(const std::string& name) {
   }
   byte_text start(first_block, '\0');
   start.resize(file.read(start.data(), start.size()));
+  collected_bytes collected(result.bytes);
   if (starts_as_gzip(start)) {
-    switch (inflate_bounded(start, file, read_bound, result.bytes)) {
+    const auto read = read_log_bounded(
+        [&](std::size_t at_most, byte_consumer& to) { return inflate_bounded(start, file, at_most, to); },
+        collected);
+    switch (read.source) {
       case inflated::whole: break;
       case inflated::at_the_bound: break;  // the size decides below
       case inflated::damaged: result.refusal = "damaged gzip data"; break;
       case inflated::read_failed: result.refusal = file.reason(); break;
     }
+    if (result.refusal.empty() && read.too_large) result.refusal = too_large();
   } else {
-    result.bytes = std::move(start);
-    if (!file.read_failed() && result.bytes.size() == first_block) read_rest(file, result.bytes);
-    if (file.read_failed()) result.refusal = file.reason();
+    // Room for the size the file reported is made at once.
+    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(log_read_limit, file.opened_size() + 1)));
+    const auto read = read_log_bounded(
+        [&](std::size_t at_most, byte_consumer& to) {
+          read_plain(start, file, at_most, to);
+          return file.read_failed();
+        },
+        collected);
+    if (read.source) {
+      result.refusal = file.reason();
+    } else if (read.too_large) {
+      result.refusal = too_large();
+    }
   }
-  if (result.refusal.empty() && result.bytes.size() > max_dat_file_size) result.refusal = too_large();
   // A refused log hands out no part of itself.
   if (!result.refusal.empty()) result.bytes = byte_text();
   return result;

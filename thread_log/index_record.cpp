@@ -6,24 +6,18 @@ namespace kelvra {
 
 namespace {
 
-// The file's bytes decoded as they are read, and counted: one byte past the limit tells a file
-// that grew too large from one that fits exactly, and ends the decoding.
-class bounded_decoding final : public byte_consumer {
+// The file's bytes decoded as they are read.
+class decoding final : public byte_consumer {
  public:
-  explicit bounded_decoding(log_decoder& decoder) noexcept : decoder_(decoder) {}
+  explicit decoding(log_decoder& decoder) noexcept : decoder_(decoder) {}
 
   bool take(byte_view block) override {
-    read_ += block.size();
-    if (too_large()) return false;
     decoder_.add(block);
     return true;
   }
-  bool too_large() const noexcept { return read_ > max_dat_file_size; }
-  std::uint64_t bytes_read() const noexcept { return read_; }
 
  private:
   log_decoder& decoder_;
-  std::uint64_t read_ = 0;
 };
 
 // A file with nothing to decode: examined as an empty one, which is no log.
@@ -50,11 +44,13 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   // The read stops one byte past the limit, which bounds the memory a file that keeps growing
   // can cost.
   log_decoder decoder(memory, static_cast<std::size_t>(record.attributes.size));
-  bounded_decoding reading(decoder);
-  const file_read read = file.read_bytes(max_dat_file_size + 1, reading);
+  decoding decoded(decoder);
+  const auto reading = read_log_bounded(
+      [&](std::size_t at_most, byte_consumer& to) { return file.read_bytes(at_most, to); }, decoded);
+  const file_read& read = reading.source;
   record.read_failure = read.failure;
   if (is_failure(record.read_failure)) return record;
-  record.grew_too_large = reading.too_large();
+  record.grew_too_large = reading.too_large;
   if (record.grew_too_large) return record;
   if (read.not_a_file) {
     record.log = no_log();
@@ -63,7 +59,7 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   // A writer at work during the read: the text may be spliced from two versions of the file,
   // and the size already reported may not be its length. Lengths are compared as well as the
   // handle's view, whose last-write time may be too coarse to show a write.
-  record.changed_while_read = reading.bytes_read() != record.attributes.size || read.before != read.after;
+  record.changed_while_read = reading.bytes_read != record.attributes.size || read.before != read.after;
   if (record.changed_while_read) {
     record.read_failure = file_changed_while_read;
     return record;

@@ -5,15 +5,13 @@
 // they read a file alike.
 #include <cstdint>
 
+#include "bounded_log_read.h"
 #include "log_file.h"
 #include "result_code.h"
 #include "text_memory.h"
 #include "thread_log.h"
 
 namespace kelvra {
-
-// The largest thread log accepted, in bytes; a file of one byte more is refused unread.
-inline constexpr std::uint64_t max_dat_file_size = 1'048'576;
 
 // The result for a file that changed while it was read: HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION),
 // what a host already meets for a log held open without read sharing, and retries later alike.
