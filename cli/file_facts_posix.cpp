@@ -10,6 +10,7 @@
 
 #include "file_facts.h"
 #include "regular_file.h"
+#include "result_code.h"
 
 namespace kelvra::cli {
 
@@ -35,7 +36,7 @@ constexpr std::size_t read_block = 64 * 1024;
 
 // The HRESULT the Windows file calls would give for the same cause.
 result_code hresult_of(int error) noexcept {
-  return static_cast<result_code>(0x80070000u | win32_error_of(error));
+  return hresult_from_win32(win32_error_of(error));
 }
 
 // Seconds since 1970 (UTC) as an OLE Automation date, computed as the platform's

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+#include "result_code.h"
+
 // Returns the result of a registrar operation (a registry_error or a script_result) unless it
 // succeeded.
 #define RETURN_IF_REGISTRAR_FAILED(expr)                                           \
@@ -27,10 +29,10 @@ inline constexpr registry_error no_more_items = 259;  // subkey enumeration has 
 }  // namespace win32_error
 
 // HRESULT_FROM_WIN32: success stays 0, any other code becomes 0x8007xxxx. Out of memory (14)
-// becomes 0x8007000E, which is E_OUTOFMEMORY.
-constexpr std::int32_t hresult_from_registry_error(registry_error error) noexcept {
-  return error <= 0 ? error
-                    : static_cast<std::int32_t>(0x80070000u | (static_cast<std::uint32_t>(error) & 0xFFFFu));
+// becomes 0x8007000E, which is E_OUTOFMEMORY. A negative value, already an HRESULT, passes
+// through as the macro passes it.
+constexpr result_code hresult_from_registry_error(registry_error error) noexcept {
+  return error <= 0 ? error : hresult_from_win32(static_cast<std::uint32_t>(error));
 }
 
 inline bool registrar_failed(registry_error error) noexcept { return error != win32_error::success; }

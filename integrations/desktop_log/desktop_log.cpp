@@ -7,7 +7,7 @@ namespace kelvra::desktop {
 
 desktop_log read_desktop_log(const std::string& path) {
   desktop_log result;
-  cli::checked_log read = cli::read_checked_log(path);
+  checked_log read = read_checked_log(path);
   if (!read.refusal.empty()) {
     result.refusal = std::move(read.refusal);
     return result;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvra.exe under Wine opens files by names in any script: the arguments reach it in UTF-16
 # whatever the system's ANSI code page (Wine's under the C.UTF-8 locale is 1252, which has no
-# Japanese), and each command that opens a file opens it by that name.
+# Japanese), and each command that opens a file opens it by that name. It reads a
+# gzip-compressed log as the log inside, with the zlib it carries.
 #   tests/cli/kelvra_windows_test.sh WINE_RUN PREFIX KELVRA_EXE
 set -u
 wine_run=${1:?usage: kelvra_windows_test.sh WINE_RUN PREFIX KELVRA_EXE}
@@ -35,5 +36,25 @@ run 0 index "$windows_file"
 expect_no_err
 out | grep -q '"title": "日本語のスレッド"' || fail "index printed no title [$(out)]"
 out | grep -qF 'スレッド.dat"' || fail "index printed no uri with the name [$(out)]"
+
+# A gzip-compressed log, read with the zlib inside kelvra.exe, gives the document of the log
+# inside; a damaged one (cut short, a byte of the data changed) is refused, with no document.
+plain=$(cd "$(dirname "$0")/../../examples" && pwd)/shift_jis_thread.dat
+run 0 html "Z:$plain"
+expect_no_err
+grep -qF '<title>文字コードについて語るスレ</title>' "$dir/out" || fail "html of the plain log printed [$(out)]"
+cp "$dir/out" "$dir/plain.html"
+gzip -nc "$plain" > "$dir/log.dat.gz"
+run 0 html "Z:$dir/log.dat.gz"
+expect_no_err
+cmp -s "$dir/out" "$dir/plain.html" || fail "html log.dat.gz: not the document of the log inside"
+size=$(stat -c %s "$dir/log.dat.gz")
+head -c $((size / 2)) "$dir/log.dat.gz" > "$dir/cut.dat.gz"
+{ head -c 40 "$dir/log.dat.gz"; printf '\377\377\377\377'; tail -c +45 "$dir/log.dat.gz"; } > "$dir/corrupt.dat.gz"
+for f in cut corrupt; do
+  run 1 html "Z:$dir/$f.dat.gz"
+  [ "$(tr -d '\r' < "$dir/err")" = "kelvra: Z:$dir/$f.dat.gz: damaged gzip data" ] && [ ! -s "$dir/out" ] ||
+    fail "html $f.dat.gz: stderr [$(cat "$dir/err")]"
+done
 
 finish kelvra_windows_test

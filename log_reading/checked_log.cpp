@@ -2,7 +2,7 @@
 
 #include "read_log_for_display.h"
 
-namespace kelvra::cli {
+namespace kelvra {
 
 namespace {
 
@@ -32,4 +32,4 @@ checked_log read_checked_log(const std::string& name) {
   return result;
 }
 
-}  // namespace kelvra::cli
+}  // namespace kelvra

@@ -7,7 +7,7 @@
 #include "index_record.h"
 #include "thread_log.h"
 
-namespace kelvra::cli {
+namespace kelvra {
 
 struct checked_log {
   // Empty when the file is a thread log; else why it is none or could not be read
@@ -20,4 +20,4 @@ struct checked_log {
 // max_dat_file_size bytes, Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
 checked_log read_checked_log(const std::string& name);
 
-}  // namespace kelvra::cli
+}  // namespace kelvra
