@@ -1,6 +1,6 @@
 #pragma once
-// What the search filter hands out for a thread log: the thread's title as the value of the
-// title property, then one text per post. Portable standard C++ over UTF-16 text.
+// A thread log as the texts an index takes: the thread's title (the search filter's title
+// property, the desktops' title), then one text per post. Portable standard C++ over UTF-16 text.
 #include <vector>
 
 #include "text.h"
