@@ -10,6 +10,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "checked_log.h"
 #include "commands.h"
 #include "decode_as.h"
 #include "detect_encoding.h"
@@ -131,7 +132,7 @@ int decode_file(const std::string& name, source from, target to) {
   }
   std::optional<block_decoder> decoder = block_decoder_for(kind);
   if (!decoder) {
-    report_error(name, "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")");
+    report_error(name, not_japanese_reason(kind));
     return 1;
   }
   text_output output(to);

@@ -40,7 +40,7 @@ source_read read_into(byte_text& out, Source&& read) noexcept {
     out.clear();
     collected_bytes collected(out);
     const auto bounded = read_log_bounded(read, collected);
-    result.too_large = bounded.too_large;
+    result.too_large = bounded.too_large();
     return bounded.source;
   });
   if (FAILED(result.result)) {

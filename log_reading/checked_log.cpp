@@ -10,7 +10,7 @@ std::string refusal_of(const thread_log& log) {
   switch (log.refusal) {
     case thread_log_refusal::none: return {};
     case thread_log_refusal::not_japanese:
-      return "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(log.kind)) + ")";
+      return not_japanese_reason(log.kind);
     case thread_log_refusal::no_line_feed: return "no line feed, so no first line";
     case thread_log_refusal::no_title_separator: return "no \"<>\" on the first line";
   }
@@ -18,6 +18,10 @@ std::string refusal_of(const thread_log& log) {
 }
 
 }  // namespace
+
+std::string not_japanese_reason(encoding_kind kind) {
+  return "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")";
+}
 
 checked_log read_checked_log(const std::string& name) {
   checked_log result;

@@ -4,7 +4,6 @@
 // files only; a gzip-compressed log is read as the log inside it.
 #include <string>
 
-#include "index_record.h"
 #include "thread_log.h"
 
 namespace kelvra {
@@ -19,5 +18,8 @@ struct checked_log {
 // Reads the file named (read_log_for_display) and checks it as HandleFile does: not over
 // max_dat_file_size bytes, Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
 checked_log read_checked_log(const std::string& name);
+
+// Why text of that kind is no thread log: "not Shift_JIS or EUC-JP text (detected KIND)".
+std::string not_japanese_reason(encoding_kind kind);
 
 }  // namespace kelvra

@@ -55,7 +55,7 @@ display_log read_log_for_display(const std::string& name) {
       case inflated::damaged: result.refusal = "damaged gzip data"; break;
       case inflated::read_failed: result.refusal = file.reason(); break;
     }
-    if (result.refusal.empty() && read.too_large) result.refusal = too_large();
+    if (result.refusal.empty() && read.too_large()) result.refusal = too_large();
   } else {
     // Room for the size the file reported is made at once.
     result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(log_read_limit, file.opened_size() + 1)));
@@ -67,7 +67,7 @@ display_log read_log_for_display(const std::string& name) {
         collected);
     if (read.source) {
       result.refusal = file.reason();
-    } else if (read.too_large) {
+    } else if (read.too_large()) {
       result.refusal = too_large();
     }
   }

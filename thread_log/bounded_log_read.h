@@ -39,8 +39,10 @@ class bounded_log_read final : public byte_consumer {
 template <class SourceResult>
 struct bounded_read {
   SourceResult source;
-  bool too_large = false;
+  // Every byte the source handed over, the block past the limit included.
   std::uint64_t bytes_read = 0;
+
+  bool too_large() const noexcept { return bytes_read > max_dat_file_size; }
 };
 
 // Has the source, read(at_most, consumer), hand a log's bytes to `to`, at most log_read_limit of
@@ -49,7 +51,7 @@ template <class Source>
 auto read_log_bounded(Source&& read, byte_consumer& to) {
   bounded_log_read counted(to);
   auto source = read(log_read_limit, counted);
-  return bounded_read<decltype(source)>{source, counted.too_large(), counted.bytes_read()};
+  return bounded_read<decltype(source)>{source, counted.bytes_read()};
 }
 
 // Takes a file's bytes into memory, appended to out as they arrive.

@@ -50,7 +50,7 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   const file_read& read = reading.source;
   record.read_failure = read.failure;
   if (is_failure(record.read_failure)) return record;
-  record.grew_too_large = reading.too_large;
+  record.grew_too_large = reading.too_large();
   if (record.grew_too_large) return record;
   if (read.not_a_file) {
     record.log = no_log();
@@ -59,8 +59,7 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   // A writer at work during the read: the text may be spliced from two versions of the file,
   // and the size already reported may not be its length. Lengths are compared as well as the
   // handle's view, whose last-write time may be too coarse to show a write.
-  record.changed_while_read = reading.bytes_read != record.attributes.size || read.before != read.after;
-  if (record.changed_while_read) {
+  if (reading.bytes_read != record.attributes.size || read.before != read.after) {
     record.read_failure = file_changed_while_read;
     return record;
   }

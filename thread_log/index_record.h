@@ -15,7 +15,7 @@ namespace kelvra {
 
 // The result for a file that changed while it was read: HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION),
 // what a host already meets for a log held open without read sharing, and retries later alike.
-inline constexpr result_code file_changed_while_read = static_cast<result_code>(0x80070020);
+inline constexpr result_code file_changed_while_read = hresult_from_win32(32);  // ERROR_SHARING_VIOLATION
 
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.
@@ -28,10 +28,6 @@ struct index_record {
   // The read found more than max_dat_file_size bytes (the file grew after its attributes were
   // queried); they were not decoded.
   bool grew_too_large = false;
-  // The read found the file changing: not as many bytes as the attributes said, or the file as
-  // its handle saw it not the same after the read as before. read_failure is then
-  // file_changed_while_read; what was read may be spliced from two versions and is not decoded.
-  bool changed_while_read = false;
   // The file read and decoded, when the attributes were had and the read found it within the
   // limit: its encoding and refusal. A directory, or a path that leads to no file that ends,
   // is read as empty: no log.
@@ -40,6 +36,11 @@ struct index_record {
   // title.
   utf16_view content;
   utf16_text title;
+
+  // The read found the file changing: not as many bytes as the attributes said, or the file as
+  // its handle saw it not the same after the read as before. What was read may be spliced from
+  // two versions and is not decoded.
+  bool changed_while_read() const noexcept { return read_failure == file_changed_while_read; }
 };
 
 // Queries the file's attributes and, unless that fails or the file is too large, reads at most

@@ -56,7 +56,7 @@ TEST(bounded_log_read, stops_one_byte_past_the_limit_and_hands_on_nothing_beyond
     const auto read = read_log_bounded(source, collected);
     EXPECT_EQ(source.asked, limit + 1);
     EXPECT_EQ(read.source, 7);  // what the source returned, passed through
-    EXPECT_EQ(read.too_large, c.too_large);
+    EXPECT_EQ(read.too_large(), c.too_large);
     EXPECT_EQ(read.bytes_read, std::min<std::uint64_t>(c.size, limit + 1));
     EXPECT_EQ(kept.size(), c.kept);
   }

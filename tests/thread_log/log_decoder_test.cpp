@@ -104,8 +104,8 @@ TEST(log_decoder, finds_what_the_whole_read_finds_whatever_the_blocks) {
         utf16_text_memory text;
         const index_record record = make_index_record(file, text);
         ASSERT_FALSE(record.too_large);
-        EXPECT_EQ(record.changed_while_read, claimed != bytes.size());
-        if (record.changed_while_read) continue;
+        EXPECT_EQ(record.changed_while_read(), claimed != bytes.size());
+        if (record.changed_while_read()) continue;
         EXPECT_EQ(record.log.kind, whole.kind);
         EXPECT_EQ(record.log.refusal, whole.refusal);
         EXPECT_EQ(record.content, whole.content());
