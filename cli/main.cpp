@@ -87,7 +87,7 @@ int run_command_line(int argc, const auto& argument_at) {
 // Windows gives the arguments in UTF-16, so names in any script arrive whole; the commands take
 // them in UTF-8.
 int wmain(int argc, wchar_t** argv) {
-  return run_command_line(argc, [argv](int i) { return kelvra::cli::utf8_file_name(argv[i]); });
+  return run_command_line(argc, [argv](int i) { return kelvra::utf8_file_name(argv[i]); });
 }
 #else
 int main(int argc, char** argv) {

@@ -8,6 +8,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include <new>
+
+#include "windows_file_name.h"
 #else
 #include <unistd.h>
 #endif
@@ -19,8 +23,16 @@ namespace {
 #ifdef _WIN32
 using file_status = struct _stat64;
 int status_of(int descriptor, file_status& out) noexcept { return _fstat64(descriptor, &out); }
-// The Windows runtime has no FIFOs to wait on: a plain binary open.
-int open_for_reading(const char* name) noexcept { return _open(name, _O_RDONLY | _O_BINARY); }
+// The Windows runtime has no FIFOs to wait on: a plain binary open, by the UTF-16 form of the
+// UTF-8 name (the ANSI code page may hold none of its characters).
+int open_for_reading(const char* name) noexcept {
+  try {
+    return _wopen(windows_file_name(name).c_str(), _O_RDONLY | _O_BINARY);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return -1;
+  }
+}
 int close_file(int descriptor) noexcept { return _close(descriptor); }
 long long read_some(int descriptor, char* out, unsigned size) noexcept { return _read(descriptor, out, size); }
 std::int64_t last_write_of(const file_status& status) noexcept { return status.st_mtime; }

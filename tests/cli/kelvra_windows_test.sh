@@ -37,6 +37,10 @@ expect_no_err
 out | grep -q '"title": "日本語のスレッド"' || fail "index printed no title [$(out)]"
 out | grep -qF 'スレッド.dat"' || fail "index printed no uri with the name [$(out)]"
 
+run 0 html "$windows_file"
+expect_no_err
+out | grep -qF '<title>日本語のスレッド</title>' || fail "html printed no title [$(out)]"
+
 # A gzip-compressed log, read with the zlib inside kelvra.exe, gives the document of the log
 # inside; a damaged one (cut short, a byte of the data changed) is refused, with no document.
 plain=$(cd "$(dirname "$0")/../../examples" && pwd)/shift_jis_thread.dat

@@ -6,7 +6,7 @@
 
 #include "utf8_encode.h"
 
-namespace kelvra::cli {
+namespace kelvra {
 
 std::string utf8_file_name(const wchar_t* name) {
   return to_utf8(utf16_view(reinterpret_cast<const char16_t*>(name), std::wcslen(name)));
@@ -20,4 +20,4 @@ std::wstring windows_file_name(const std::string& name) {
   return wide;
 }
 
-}  // namespace kelvra::cli
+}  // namespace kelvra
