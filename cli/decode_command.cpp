@@ -10,7 +10,6 @@
 #include <string>
 
 #include "arguments.h"
-#include "checked_log.h"
 #include "commands.h"
 #include "decode_as.h"
 #include "detect_encoding.h"

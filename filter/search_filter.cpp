@@ -119,9 +119,9 @@ HRESULT CKelvraSearchFilter::read_chunks(ULONG attribute_count, const FULLPROPSP
   const byte_text& bytes = source_bytes_;
   const thread_log log = read_thread_log(bytes);
   if (log.refusal != thread_log_refusal::none) return FILTER_E_UNKNOWNFORMAT;
-  for (log_chunk& chunk : log_chunks(log)) {
+  for_each_log_chunk(log, [&](log_chunk&& chunk) {
     if (is_requested(chunk.kind, attribute_count, attributes)) chunks_.push_back(std::move(chunk));
-  }
+  });
   return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "checked_log.h"
 
+#include "decode_as.h"
 #include "read_log_for_display.h"
 
 namespace kelvra {
@@ -18,10 +19,6 @@ std::string refusal_of(const thread_log& log) {
 }
 
 }  // namespace
-
-std::string not_japanese_reason(encoding_kind kind) {
-  return "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")";
-}
 
 checked_log read_checked_log(const std::string& name) {
   checked_log result;

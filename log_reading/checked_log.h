@@ -19,7 +19,4 @@ struct checked_log {
 // max_dat_file_size bytes, Shift_JIS or EUC-JP, a first line that ends in LF and holds "<>".
 checked_log read_checked_log(const std::string& name);
 
-// Why text of that kind is no thread log: "not Shift_JIS or EUC-JP text (detected KIND)".
-std::string not_japanese_reason(encoding_kind kind);
-
 }  // namespace kelvra

@@ -20,15 +20,19 @@ utf16_text post_text(const post& p) {
   return text;
 }
 
-std::vector<log_chunk> log_chunks(const thread_log& log) {
-  std::vector<log_chunk> chunks;
+void for_each_log_chunk(const thread_log& log, const std::function<void(log_chunk&&)>& take) {
   utf16_text title = display_title(thread_title_field(log.content(), log.title()));
-  if (!title.empty()) chunks.push_back({log_chunk_kind::title, std::move(title)});
+  if (!title.empty()) take({log_chunk_kind::title, std::move(title)});
   post_reader posts(log.content());
   for (post p; posts.next(p);) {
     utf16_text text = post_text(p);
-    if (!text.empty()) chunks.push_back({log_chunk_kind::post, std::move(text)});
+    if (!text.empty()) take({log_chunk_kind::post, std::move(text)});
   }
+}
+
+std::vector<log_chunk> log_chunks(const thread_log& log) {
+  std::vector<log_chunk> chunks;
+  for_each_log_chunk(log, [&](log_chunk&& chunk) { chunks.push_back(std::move(chunk)); });
   return chunks;
 }
 

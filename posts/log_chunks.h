@@ -1,6 +1,7 @@
 #pragma once
 // A thread log as the texts an index takes: the thread's title (the search filter's title
 // property, the desktops' title), then one text per post. Portable standard C++ over UTF-16 text.
+#include <functional>
 #include <vector>
 
 #include "text.h"
@@ -30,5 +31,10 @@ utf16_text post_text(const post& p);
 // empty, then the text of each post of its content in order, a post without text left out.
 // Throws std::bad_alloc only.
 std::vector<log_chunk> log_chunks(const thread_log& log);
+
+// The same chunks handed to take one at a time, in order, as they are made, so that a reader
+// which joins them holds one post's text at a time, not all of them twice. Throws
+// std::bad_alloc, and what take throws.
+void for_each_log_chunk(const thread_log& log, const std::function<void(log_chunk&&)>& take);
 
 }  // namespace kelvra

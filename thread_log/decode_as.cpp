@@ -29,4 +29,8 @@ std::optional<block_decoder> block_decoder_for(encoding_kind kind) {
   }
 }
 
+std::string not_japanese_reason(encoding_kind kind) {
+  return "not Shift_JIS or EUC-JP text (detected " + std::string(name_of(kind)) + ")";
+}
+
 }  // namespace kelvra

@@ -12,14 +12,14 @@ desktop_log read_desktop_log(const std::string& path) {
     result.refusal = std::move(read.refusal);
     return result;
   }
-  for (log_chunk& chunk : log_chunks(read.log)) {
+  for_each_log_chunk(read.log, [&](log_chunk&& chunk) {
     if (chunk.kind == log_chunk_kind::title) {
       result.title = std::move(chunk.text);
-      continue;
+      return;
     }
     if (!result.text.empty()) result.text += u"\n\n";
     result.text += chunk.text;
-  }
+  });
   return result;
 }
 
