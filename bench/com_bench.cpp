@@ -48,8 +48,11 @@ class null_dispatch : public Interface {
     *count = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) noexcept override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
+                                          DISPID*) noexcept override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
@@ -103,8 +106,8 @@ byte_text make_thread_log(UINT code_page, std::size_t size) {
   // Stops once the encoded text surely exceeds size (a character takes at most 3 bytes).
   for (int post = 1; text.size() < size; ++post) {
     wchar_t head[96];
-    std::swprintf(head, 96, L"名無しさん<>sage<>2007/03/15(木) %02d:%02d:%02d ID:kLv%04d<> ", post % 24,
-                  post % 60, post * 7 % 60, post % 10000);
+    std::swprintf(head, 96, L"名無しさん<>sage<>2007/03/15(木) %02d:%02d:%02d ID:kLv%04d<> ",
+                  post % 24, post % 60, post * 7 % 60, post % 10000);
     text += head;
     for (int k = 0; k <= post % 4; ++k) {
       if (k > 0) text += L" <br> ";
@@ -112,11 +115,11 @@ byte_text make_thread_log(UINT code_page, std::size_t size) {
     }
     text += post == 1 ? L" <>Debian について語るスレ Part1\n" : L" <>\n";
   }
-  const int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
+  const int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
   byte_text bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
+  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                      length, nullptr, nullptr);
   // Cut after the last line end within size; none when the code page is not there.
   bytes.resize(length > 0 ? bytes.rfind('\n', size - 1) + 1 : 0);
   return bytes;
@@ -187,23 +190,27 @@ void close_file(HANDLE file) noexcept { CloseHandle(file); }
 using unique_file = unique_handle<HANDLE, &close_file>;
 
 unique_file open_file(const wchar_t* path, DWORD access, DWORD sharing, DWORD disposition) {
-  const HANDLE file = CreateFileW(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return unique_file(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
 // What a plain reader would do: the whole file read, then decoded by the platform into a text
 // of the length the platform asks for.
 bool read_and_convert(const wchar_t* path, UINT code_page) {
-  const unique_file file =
-      open_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const unique_file file = open_file(
+      path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
   LARGE_INTEGER size;
   if (!file || !GetFileSizeEx(file.get(), &size)) return false;
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   DWORD got = 0;
-  if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return false;
-  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), nullptr, 0);
+  if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+    return false;
+  const int length =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), nullptr, 0);
   std::wstring text(static_cast<std::size_t>(length), L'\0');
-  return MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), text.data(), length) == length;
+  return MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), text.data(),
+                             length) == length;
 }
 
 struct log_file {
@@ -251,20 +258,22 @@ int run() {
 
   std::printf("%-9s %7s | %19s | %19s | %19s | %9s %9s\n", "encoding", "size", "HandleFile (COM)",
               "ReadFile + MBTWC", "read_thread_log", "COM/MBTWC", "COM/core");
-  std::printf("%-9s %7s | %9s %9s | %9s %9s | %9s %9s |\n", "", "", "files/s", "MB/s", "files/s", "MB/s",
-              "files/s", "MB/s");
+  std::printf("%-9s %7s | %9s %9s | %9s %9s | %9s %9s |\n", "", "", "files/s", "MB/s", "files/s",
+              "MB/s", "files/s", "MB/s");
   int status = 0;
   for (const log_file& f : log_files) {
     const byte_text bytes = make_thread_log(f.code_page, f.size);
     if (bytes.empty() || read_thread_log(bytes).kind != f.kind) {
-      std::fprintf(stderr, "com_bench: no %s thread log of %zu bytes could be made\n", f.encoding, f.size);
+      std::fprintf(stderr, "com_bench: no %s thread log of %zu bytes could be made\n", f.encoding,
+                   f.size);
       return 1;
     }
     const std::wstring path = std::wstring(directory) + L"kelvra_com_bench.dat";
     {
       const unique_file file = open_file(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
       DWORD written = 0;
-      if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                              nullptr)) {
         std::fprintf(stderr, "com_bench: cannot write the thread log\n");
         return 1;
       }
@@ -282,19 +291,26 @@ int run() {
     const double core = timings.best[2];
     DeleteFileW(path.c_str());
 
-    const auto mb_per_second = [&](double files) { return files * static_cast<double>(bytes.size()) / 1e6; };
-    std::printf("%-9s %7zu | %9.0f %9.1f | %9.0f %9.1f | %9.0f %9.1f | %8.2fx %8.0f%%\n", f.encoding, bytes.size(),
-                com, mb_per_second(com), platform, mb_per_second(platform), core, mb_per_second(core),
-                timings.ratio_to_first[1], 100 * timings.ratio_to_first[2]);
+    const auto mb_per_second = [&](double files) {
+      return files * static_cast<double>(bytes.size()) / 1e6;
+    };
+    std::printf("%-9s %7zu | %9.0f %9.1f | %9.0f %9.1f | %9.0f %9.1f | %8.2fx %8.0f%%\n",
+                f.encoding, bytes.size(), com, mb_per_second(com), platform,
+                mb_per_second(platform), core, mb_per_second(core), timings.ratio_to_first[1],
+                100 * timings.ratio_to_first[2]);
     if (com == 0 || platform == 0 || core == 0) {
-      std::fprintf(stderr, "com_bench: a call failed on the %s log of %zu bytes (0 above)\n", f.encoding, bytes.size());
+      std::fprintf(stderr, "com_bench: a call failed on the %s log of %zu bytes (0 above)\n",
+                   f.encoding, bytes.size());
       status = 1;
     }
   }
-  std::printf("\nfiles/s and MB/s: each reader's best of %d rounds; COM/MBTWC and COM/core: the median over the "
-              "rounds of the ratio within a round\n", rounds);
-  std::printf("goal on the 1 MiB Shift_JIS log: HandleFile at least 2x ReadFile + MBTWC and at least 80%% of "
-              "read_thread_log\n");
+  std::printf(
+      "\nfiles/s and MB/s: each reader's best of %d rounds; COM/MBTWC and COM/core: the median over the "
+      "rounds of the ratio within a round\n",
+      rounds);
+  std::printf(
+      "goal on the 1 MiB Shift_JIS log: HandleFile at least 2x ReadFile + MBTWC and at least 80%% of "
+      "read_thread_log\n");
   return status;
 }
 

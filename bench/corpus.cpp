@@ -18,7 +18,8 @@ byte_text read_corpus_file(const std::string& name) {
   byte_text bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!file.good() && !file.eof()) bytes.clear();
   if (bytes.empty()) {
-    std::fprintf(stderr, "cannot read %s (make it with bench/make_corpus %s)\n", path.c_str(), corpus_dir().c_str());
+    std::fprintf(stderr, "cannot read %s (make it with bench/make_corpus %s)\n", path.c_str(),
+                 corpus_dir().c_str());
     std::exit(1);
   }
   return bytes;

@@ -54,7 +54,8 @@ void decode_ours(benchmark::State& state, const corpus_input& c) {
 }
 
 // The UTF-16 units iconv makes of input, into out (sized for the worst case); false on failure.
-bool iconv_decode(iconv_t converter, const byte_text& input, std::vector<char16_t>& out, std::size_t& units) {
+bool iconv_decode(iconv_t converter, const byte_text& input, std::vector<char16_t>& out,
+                  std::size_t& units) {
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(input.data());
   std::size_t in_left = input.size();
@@ -78,7 +79,8 @@ void decode_iconv(benchmark::State& state, const corpus_input& c) {
     state.SkipWithError("iconv failed on the input");
   } else {
     const utf16_text ours = c.decode(input);
-    state.SetLabel(utf16_view(out.data(), units) == ours ? "same text as kelvra" : "text differs from kelvra");
+    state.SetLabel(utf16_view(out.data(), units) == ours ? "same text as kelvra"
+                                                         : "text differs from kelvra");
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(iconv_decode(converter, input, out, units));
@@ -127,7 +129,8 @@ class throughput_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto counter = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && counter != run.counters.end()) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
+          counter != run.counters.end()) {
         double& best = bytes_per_second[run.benchmark_name()];
         best = std::max(best, static_cast<double>(counter->second));
       }
@@ -161,16 +164,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-16s %10s %10s %10s %10s %10s %14s\n", "input (MB/s)", decoder_names[0], decoder_names[1],
-              decoder_names[2], "vs iconv", "vs icu", "vs faster");
+  std::printf("\n%-16s %10s %10s %10s %10s %10s %14s\n", "input (MB/s)", decoder_names[0],
+              decoder_names[1], decoder_names[2], "vs iconv", "vs icu", "vs faster");
   for (const corpus_input& c : inputs) {
     const double ours = reporter.mb_per_second(benchmark_name("kelvra", c));
     const double iconv_rate = reporter.mb_per_second(benchmark_name("iconv", c));
     const double icu_rate = reporter.mb_per_second(benchmark_name("icu", c));
     if (ours <= 0 || iconv_rate <= 0 || icu_rate <= 0) continue;
     const double versus_faster = ours / std::max(iconv_rate, icu_rate);
-    std::printf("%-16s %10.0f %10.0f %10.0f %9.2fx %9.2fx %8.2fx (%s %.1fx)\n", c.file, ours, iconv_rate, icu_rate,
-                ours / iconv_rate, ours / icu_rate, versus_faster, versus_faster >= c.goal ? "meets" : "below", c.goal);
+    std::printf("%-16s %10.0f %10.0f %10.0f %9.2fx %9.2fx %8.2fx (%s %.1fx)\n", c.file, ours,
+                iconv_rate, icu_rate, ours / iconv_rate, ours / icu_rate, versus_faster,
+                versus_faster >= c.goal ? "meets" : "below", c.goal);
   }
   return 0;
 }

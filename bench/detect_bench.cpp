@@ -96,8 +96,9 @@ class recording_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                            benchmark::GetTimeUnitMultiplier(run.time_unit);
+        nanoseconds[run.benchmark_name()] =
+            run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+            benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     const std::string file = input.file;
     benchmark::RegisterBenchmark(("detect_encoding/8KiB/" + file).c_str(), detect_samples, input);
     benchmark::RegisterBenchmark(("uchardet/8KiB/" + file).c_str(), uchardet_samples, input);
-    benchmark::RegisterBenchmark(("detect_encoding/whole/" + file).c_str(), detect_whole_input, input);
+    benchmark::RegisterBenchmark(("detect_encoding/whole/" + file).c_str(), detect_whole_input,
+                                 input);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -121,19 +123,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-16s %14s %14s %10s %16s %12s\n", "input", "detect ns/8KiB", "uchardet ns", "faster by",
-              "detect ns/whole", "whole/8KiB");
+  std::printf("\n%-16s %14s %14s %10s %16s %12s\n", "input", "detect ns/8KiB", "uchardet ns",
+              "faster by", "detect ns/whole", "whole/8KiB");
   for (const corpus_input& input : inputs) {
     const std::string file = input.file;
     const auto find = [&](const std::string& name) {
       const auto it = reporter.nanoseconds.find(name);
       return it == reporter.nanoseconds.end() ? 0.0 : it->second;
     };
-    const double ours = find("detect_encoding/8KiB/" + file), theirs = find("uchardet/8KiB/" + file);
+    const double ours = find("detect_encoding/8KiB/" + file),
+                 theirs = find("uchardet/8KiB/" + file);
     const double whole = find("detect_encoding/whole/" + file);
     if (ours <= 0) continue;
-    std::printf("%-16s %14.0f %14.0f %9.1fx %16.0f %12.2f\n", input.file, ours, theirs, theirs / ours, whole,
-                whole / ours);
+    std::printf("%-16s %14.0f %14.0f %9.1fx %16.0f %12.2f\n", input.file, ours, theirs,
+                theirs / ours, whole, whole / ours);
   }
   return 0;
 }

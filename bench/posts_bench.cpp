@@ -42,7 +42,8 @@ constexpr std::size_t sizes[] = {64 * 1024, 256 * 1024, 1024 * 1024};
 // detected as Shift_JIS), then a post whose message is the pattern's unit repeated, cut to fit,
 // ending in LF.
 thread_log hostile_log(const pattern& p, std::size_t size) {
-  byte_text bytes = "\x96\xBC\x96\xB3<><>2007/03/15<>\x8D\xA1\x93\xFA<>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68\nn<>m<>d<>";
+  byte_text bytes =
+      "\x96\xBC\x96\xB3<><>2007/03/15<>\x8D\xA1\x93\xFA<>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68\nn<>m<>d<>";
   while (bytes.size() < size) bytes += p.unit;
   bytes.resize(size - 1);
   bytes += '\n';
@@ -53,8 +54,9 @@ thread_log hostile_log(const pattern& p, std::size_t size) {
 
 void set_time_per_mib(benchmark::State& state, std::size_t size) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-  state.counters["s_per_MiB"] = benchmark::Counter(static_cast<double>(state.iterations() * size) / (1 << 20),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s_per_MiB"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * size) / (1 << 20),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void html_document(benchmark::State& state, const pattern& p, std::size_t size) {

@@ -8,7 +8,8 @@
 
 namespace kelvra::cli {
 
-parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options, arguments& operands) {
+parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options,
+                       arguments& operands) {
   bool options_done = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];

@@ -23,7 +23,8 @@ enum class parsed {
 
 // Reads args: the options listed, "--help"/"-h", "--" (everything after it is an operand);
 // every other argument, "-" included, is an operand and goes to operands.
-parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options, arguments& operands);
+parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options,
+                       arguments& operands);
 
 // Flushes standard output. Output that could not be written (a full disk, a closed pipe) is
 // reported as "kelvra: standard output: REASON" and turns status into 1.

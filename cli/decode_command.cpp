@@ -34,17 +34,24 @@ enum class target { utf8, utf16le };
 constexpr std::size_t block_size = 256 * 1024;
 
 bool parse_source(const std::string& text, source& from) {
-  if (text == "sjis") from = source::sjis;
-  else if (text == "euc") from = source::euc;
-  else if (text == "auto") from = source::detected;
-  else return false;
+  if (text == "sjis")
+    from = source::sjis;
+  else if (text == "euc")
+    from = source::euc;
+  else if (text == "auto")
+    from = source::detected;
+  else
+    return false;
   return true;
 }
 
 bool parse_target(const std::string& text, target& to) {
-  if (text == "utf-8") to = target::utf8;
-  else if (text == "utf-16le") to = target::utf16le;
-  else return false;
+  if (text == "utf-8")
+    to = target::utf8;
+  else if (text == "utf-16le")
+    to = target::utf16le;
+  else
+    return false;
   return true;
 }
 
@@ -85,8 +92,8 @@ class text_output {
 
 // Decodes first and then the rest of input, writing the text of each block as soon as it is
 // made. Returns the exit status.
-int decode_stream(block_decoder& decoder, const std::string& name, input_file& input, byte_view first,
-                  text_output& output) {
+int decode_stream(block_decoder& decoder, const std::string& name, input_file& input,
+                  byte_view first, text_output& output) {
   // The block's bytes, in memory reused from block to block.
   byte_text block(block_size, '\0');
   bool written = output.write(decoder.decode(first));
@@ -144,11 +151,11 @@ int run_decode(const arguments& args) {
   source from = source::none;
   target to = target::utf8;
   arguments files;
-  const parsed command_line = parse_arguments(
-      args,
-      {{"--from", [&](const std::string& v) { return parse_source(v, from); }},
-       {"--to", [&](const std::string& v) { return parse_target(v, to); }}},
-      files);
+  const parsed command_line =
+      parse_arguments(args,
+                      {{"--from", [&](const std::string& v) { return parse_source(v, from); }},
+                       {"--to", [&](const std::string& v) { return parse_target(v, to); }}},
+                      files);
   if (command_line == parsed::help) return print_help();
   if (command_line == parsed::usage) return usage_error();
   if (from == source::none || files.size() > 1) return usage_error();

@@ -42,8 +42,8 @@ int detect_file(const std::string& name, std::uint32_t limit) {
 int run_detect(const arguments& args) {
   std::uint32_t limit = default_sample_limit;
   arguments files;
-  const parsed command_line =
-      parse_arguments(args, {{"--limit", [&](const std::string& v) { return parse_limit(v, limit); }}}, files);
+  const parsed command_line = parse_arguments(
+      args, {{"--limit", [&](const std::string& v) { return parse_limit(v, limit); }}}, files);
   if (command_line == parsed::help) return print_help();
   if (command_line == parsed::usage) return usage_error();
   if (files.empty()) return usage_error();

@@ -19,15 +19,23 @@ namespace {
 // The Win32 error the attribute query would meet for the same cause.
 std::uint32_t win32_error_of(int error) noexcept {
   switch (error) {
-    case ENOENT: return 2;          // ERROR_FILE_NOT_FOUND
-    case ENOTDIR: return 3;         // ERROR_PATH_NOT_FOUND
+    case ENOENT:
+      return 2;  // ERROR_FILE_NOT_FOUND
+    case ENOTDIR:
+      return 3;  // ERROR_PATH_NOT_FOUND
     case EACCES:
-    case EPERM: return 5;           // ERROR_ACCESS_DENIED
-    case ENOMEM: return 8;          // ERROR_NOT_ENOUGH_MEMORY
-    case EINVAL: return 87;         // ERROR_INVALID_PARAMETER
-    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
-    case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
-    default: return 31;             // ERROR_GEN_FAILURE
+    case EPERM:
+      return 5;  // ERROR_ACCESS_DENIED
+    case ENOMEM:
+      return 8;  // ERROR_NOT_ENOUGH_MEMORY
+    case EINVAL:
+      return 87;  // ERROR_INVALID_PARAMETER
+    case ENAMETOOLONG:
+      return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case ELOOP:
+      return 1921;  // ERROR_CANT_RESOLVE_FILENAME
+    default:
+      return 31;  // ERROR_GEN_FAILURE
   }
 }
 
@@ -35,9 +43,7 @@ std::uint32_t win32_error_of(int error) noexcept {
 constexpr std::size_t read_block = 64 * 1024;
 
 // The HRESULT the Windows file calls would give for the same cause.
-result_code hresult_of(int error) noexcept {
-  return hresult_from_win32(win32_error_of(error));
-}
+result_code hresult_of(int error) noexcept { return hresult_from_win32(win32_error_of(error)); }
 
 // Seconds since 1970 (UTC) as an OLE Automation date, computed as the platform's
 // SystemTimeToVariantTime computes it, so the two agree to the last bit: the day number (1970 is

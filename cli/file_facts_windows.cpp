@@ -19,8 +19,11 @@ std::string message_of(HRESULT failure) {
   char text[512];
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                                 static_cast<DWORD>(failure), 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
-  if (length == 0) length = static_cast<DWORD>(std::snprintf(text, sizeof text, "error 0x%08lX", failure));
+  while (length > 0 &&
+         (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.'))
+    --length;
+  if (length == 0)
+    length = static_cast<DWORD>(std::snprintf(text, sizeof text, "error 0x%08lX", failure));
   return std::string(text, length);
 }
 

@@ -18,7 +18,9 @@ namespace {
 // The document's bytes on their way to the sink: handed on whenever a piece is full.
 class document_writer {
  public:
-  explicit document_writer(const document_sink& sink) : sink_(sink) { bytes_.reserve(document_piece_size + 1024); }
+  explicit document_writer(const document_sink& sink) : sink_(sink) {
+    bytes_.reserve(document_piece_size + 1024);
+  }
 
   byte_text& bytes() noexcept { return bytes_; }
 
@@ -89,13 +91,26 @@ void append_html_slice(utf16_view text, line_breaks breaks, byte_text& out) {
     const char16_t c = text[k];
     const char* replacement = nullptr;
     switch (c) {
-      case u'&': replacement = "&amp;"; break;
-      case u'<': replacement = "&lt;"; break;
-      case u'>': replacement = "&gt;"; break;
-      case u'"': replacement = "&quot;"; break;
-      case u'\'': replacement = "&#39;"; break;
-      case u'\t': break;
-      case u'\n': replacement = breaks == line_breaks::as_br ? "<br>\n" : " "; break;
+      case u'&':
+        replacement = "&amp;";
+        break;
+      case u'<':
+        replacement = "&lt;";
+        break;
+      case u'>':
+        replacement = "&gt;";
+        break;
+      case u'"':
+        replacement = "&quot;";
+        break;
+      case u'\'':
+        replacement = "&#39;";
+        break;
+      case u'\t':
+        break;
+      case u'\n':
+        replacement = breaks == line_breaks::as_br ? "<br>\n" : " ";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) replacement = " ";
     }
@@ -119,7 +134,8 @@ void append_html_text(utf16_view text, line_breaks breaks, document_writer& out)
   }
 }
 
-void append_field(const char* element, const char* css_class, utf16_view field, document_writer& out) {
+void append_field(const char* element, const char* css_class, utf16_view field,
+                  document_writer& out) {
   byte_text& bytes = out.bytes();
   bytes += '<';
   bytes += element;

@@ -72,7 +72,8 @@ bool input_file::read_at_most(std::uint64_t limit, byte_text& out) {
   while (limit > 0) {
     // Room already made is filled first; beyond it the text grows by a step at a time.
     const std::size_t room = out.capacity() - out.size();
-    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(limit, room > 0 ? room : growth_step));
+    const std::size_t step =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit, room > 0 ? room : growth_step));
     const std::size_t used = out.size();
     if (step > out.max_size() - used) throw std::bad_alloc();
     out.resize(used + step);

@@ -51,7 +51,9 @@ bool answer(const recoll_message& fields) {
     if (!write_empty_field("Fileerror")) return false;
   } else {
     if (!write_document_field(read.log)) return false;
-    if (!write_field_head("Mimetype", 9) || !write_bytes("text/html") || !write_empty_field("Eofnext")) return false;
+    if (!write_field_head("Mimetype", 9) || !write_bytes("text/html") ||
+        !write_empty_field("Eofnext"))
+      return false;
   }
   return write_bytes("\n") && std::fflush(stdout) == 0;
 }
@@ -67,9 +69,13 @@ int serve_recoll_execm() {
   std::string problem;
   for (;;) {
     switch (read_recoll_message(stdin, fields, problem)) {
-      case recoll_read::end: return 0;
-      case recoll_read::broken: report_error("standard input", problem); return 1;
-      case recoll_read::message: break;
+      case recoll_read::end:
+        return 0;
+      case recoll_read::broken:
+        report_error("standard input", problem);
+        return 1;
+      case recoll_read::message:
+        break;
     }
     if (!answer(fields)) return finish_output(1);
   }

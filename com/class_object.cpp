@@ -55,7 +55,8 @@ ULONG CComObjectCached::Release() noexcept {
   return static_cast<ULONG>(count);
 }
 
-HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid, void** out) noexcept {
+HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid,
+                                   void** out) noexcept {
   RETURN_HR_IF(E_POINTER, out == nullptr);
   *out = nullptr;
   auto* object = new (std::nothrow) CComObjectCached(create_instance);

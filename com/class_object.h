@@ -21,7 +21,8 @@ class CComClassFactory : public IClassFactory {
 
   // Answers IUnknown and IClassFactory only.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) noexcept override;
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
+                                           void** out) noexcept override;
   // Always S_OK: true takes a module lock, false gives back one that an earlier true took (and
   // nothing when none is left).
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
@@ -47,7 +48,8 @@ class CComObjectCached final : public CComClassFactory {
 // The object map's class-object creator: a CComObjectCached over create_instance, asked for iid
 // (IUnknown when the object map caches it). E_OUTOFMEMORY when it cannot be allocated; on any
 // failure the object is destroyed and *out is null.
-HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid, void** out) noexcept;
+HRESULT create_cached_class_object(instance_creator create_instance, REFIID iid,
+                                   void** out) noexcept;
 
 // The object-map entry of a creatable class whose class object is a CComObjectCached, with no
 // description, no component categories and nothing to do when the module starts or stops.

@@ -13,9 +13,7 @@ namespace kelvra {
 template <class Base>
 class CComAggObject final : public IUnknown, public CComObjectRootEx {
  public:
-  explicit CComAggObject(IUnknown* outer) noexcept : contained_(outer) {
-    current_module()->Lock();
-  }
+  explicit CComAggObject(IUnknown* outer) noexcept : contained_(outer) { current_module()->Lock(); }
   virtual ~CComAggObject() {
     mark_destroyed();
     current_module()->Unlock();

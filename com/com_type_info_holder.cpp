@@ -19,7 +19,7 @@ namespace {
 // the interface through IDispatch. So a failed load is tried once more with the library's own
 // locale; when that fails too, the first failure is the answer.
 HRESULT load_registered_library(const GUID& libid, WORD major, WORD minor, LCID lcid,
-                              LCID library_locale, ITypeLib** out) noexcept {
+                                LCID library_locale, ITypeLib** out) noexcept {
   const HRESULT hr = LoadRegTypeLib(libid, major, minor, lcid, out);
   if (SUCCEEDED(hr) || lcid == library_locale) return hr;
   return SUCCEEDED(LoadRegTypeLib(libid, major, minor, library_locale, out)) ? S_OK : hr;

@@ -61,8 +61,8 @@ HRESULT dll_module::GetGlobalInterfaceTable(IGlobalInterfaceTable** out) noexcep
   RETURN_HR_IF(E_UNEXPECTED, record_size_ == 0);
   critical_section_guard guard(static_data_lock_);
   if (!global_interface_table_) {
-    RETURN_IF_FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr,
-                                      CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+    RETURN_IF_FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IGlobalInterfaceTable,
                                       global_interface_table_.put_void()));
   }
   global_interface_table_->AddRef();
@@ -80,9 +80,7 @@ HRESULT dll_module::AddTerminationCallback(termination_callback callback, void* 
   return S_OK;
 }
 
-CRITICAL_SECTION& dll_module::static_data_lock() noexcept {
-  return static_data_lock_;
-}
+CRITICAL_SECTION& dll_module::static_data_lock() noexcept { return static_data_lock_; }
 
 bool dll_module::initialised() const noexcept { return record_size_ != 0; }
 

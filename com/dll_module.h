@@ -59,7 +59,7 @@ class dll_module {
   // sizeof(*this) once static_data_lock is initialised; 0 before that and after destruction.
   UINT record_size_ = 0;
   std::atomic<LONG> lock_count_{0};
-  std::atomic<LONG> server_lock_count_{0};  // the part of lock_count_ that LockServer holds
+  std::atomic<LONG> server_lock_count_{0};        // the part of lock_count_ that LockServer holds
   termination_node* termination_list_ = nullptr;  // changed only under static_data_lock_
   CRITICAL_SECTION static_data_lock_{};
   com_ptr<IGlobalInterfaceTable> global_interface_table_;  // created on first request

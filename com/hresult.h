@@ -6,22 +6,22 @@
 
 #include "result_code.h"
 
-#define RETURN_IF_FAILED(expr)            \
-  do {                                    \
-    const HRESULT hr_returned_ = (expr);  \
+#define RETURN_IF_FAILED(expr)                     \
+  do {                                             \
+    const HRESULT hr_returned_ = (expr);           \
     if (FAILED(hr_returned_)) return hr_returned_; \
   } while (0)
 
-#define RETURN_HR_IF(hr, cond)    \
-  do {                            \
-    if (cond) return (hr);        \
+#define RETURN_HR_IF(hr, cond) \
+  do {                         \
+    if (cond) return (hr);     \
   } while (0)
 
 // Returns the calling thread's last Win32 error as an HRESULT when cond holds: for a Win32 call
 // that reports failure by its result and the reason through GetLastError.
-#define RETURN_LAST_ERROR_IF(cond)                          \
-  do {                                                      \
-    if (cond) return ::kelvra::last_error_hresult();        \
+#define RETURN_LAST_ERROR_IF(cond)                   \
+  do {                                               \
+    if (cond) return ::kelvra::last_error_hresult(); \
   } while (0)
 
 namespace kelvra {

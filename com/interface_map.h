@@ -9,8 +9,8 @@
 namespace kelvra {
 
 struct interface_entry {
-  const IID* iid;            // null ends the table
-  std::ptrdiff_t offset;     // from the start of the implementing class to the interface
+  const IID* iid;         // null ends the table
+  std::ptrdiff_t offset;  // from the start of the implementing class to the interface
 };
 
 // Offset of base class Interface inside Object, for the interface map. A static_cast of a

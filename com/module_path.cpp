@@ -6,8 +6,9 @@ namespace kelvra {
 
 HMODULE this_module() noexcept {
   HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&this_module), &module);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&this_module), &module);
   return module;
 }
 
@@ -16,7 +17,8 @@ HRESULT this_module_path(DWORD buffer_units, std::wstring& path) noexcept {
     const bool grows = buffer_units == any_path_length;
     path.resize(grows ? MAX_PATH : buffer_units);
     for (;;) {
-      const DWORD length = GetModuleFileNameW(this_module(), path.data(), static_cast<DWORD>(path.size()));
+      const DWORD length =
+          GetModuleFileNameW(this_module(), path.data(), static_cast<DWORD>(path.size()));
       RETURN_LAST_ERROR_IF(length == 0);
       if (length < path.size()) {
         path.resize(length);

@@ -12,7 +12,8 @@ namespace kelvra {
 HRESULT CreateComponent(IUnknown* outer, REFIID iid, void** out) noexcept {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  if (outer == nullptr) return hand_out_new_object(new (std::nothrow) CComObject<CIndexKelvra>(), iid, out);
+  if (outer == nullptr)
+    return hand_out_new_object(new (std::nothrow) CComObject<CIndexKelvra>(), iid, out);
   return hand_out_new_object(new (std::nothrow) CComAggObject<CIndexKelvra>(outer), iid, out);
 }
 

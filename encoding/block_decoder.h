@@ -45,7 +45,8 @@ class block_decoder {
  private:
   using translate_into_function = decoded_span (*)(byte_view, char16_t*) noexcept;
 
-  explicit block_decoder(translate_into_function translate_into) noexcept : translate_into_(translate_into) {}
+  explicit block_decoder(translate_into_function translate_into) noexcept
+      : translate_into_(translate_into) {}
 
   // How many of a block's first bytes are decoded behind the unfinished sequence, by themselves,
   // before the rest of the block is decoded in place: more than any sequence needs to be

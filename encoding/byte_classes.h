@@ -110,7 +110,8 @@ inline constexpr std::array<std::uint8_t, 256> utf8_sequence_length = {
 };
 
 // Payload bits of a lead byte, by sequence length (index 0 unused).
-inline constexpr std::array<std::uint8_t, 7> utf8_lead_mask = {0x00, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+inline constexpr std::array<std::uint8_t, 7> utf8_lead_mask = {0x00, 0x7F, 0x1F, 0x0F,
+                                                               0x07, 0x03, 0x01};
 
 // Bytes that plain ASCII text does not contain: NUL, SI (0x0F), ESC (0x1B) and 0x80-0xFF.
 // The detector places its scoring window at the first of them.

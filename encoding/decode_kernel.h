@@ -62,7 +62,8 @@ inline std::uint64_t high_bits(const std::uint8_t* p) noexcept {
       byte_bits = ((word & 0x8080808080808080u) * 0x0002040810204081u) >> 56;
     } else {
       byte_bits = 0;
-      for (std::size_t k = 0; k < 8; ++k) byte_bits |= static_cast<std::uint64_t>(p[at + k] >> 7) << k;
+      for (std::size_t k = 0; k < 8; ++k)
+        byte_bits |= static_cast<std::uint64_t>(p[at + k] >> 7) << k;
     }
     bits |= byte_bits << at;
   }
@@ -103,7 +104,9 @@ inline std::uint32_t put_pair_units(const std::uint8_t* p, char16_t* out) noexce
   units = _mm_insert_epi16(units, unit(6), 6);
   units = _mm_insert_epi16(units, unit(7), 7);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()))) & 0x5555u;
+  return static_cast<std::uint32_t>(
+             _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()))) &
+         0x5555u;
 #else
   std::uint32_t unmapped = 0;
   for (std::size_t k = 0; k < segment_pairs; ++k) {
@@ -142,7 +145,8 @@ inline void decode_pair(const std::uint8_t*& p, char16_t*& out) noexcept {
 // Reads segment_bytes bytes at p and writes up to segment_units units at out; with near_end
 // false, decode_other may read what it needs past them.
 template <class Sequence>
-inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out) noexcept {
+inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end,
+                           char16_t*& out) noexcept {
   static_assert(segment_ascii == 32, "the ASCII run is counted in a 32-bit word");
   const std::uint64_t high = high_bits(p);
   widen_ascii(p, out);
@@ -159,7 +163,8 @@ inline void decode_segment(const std::uint8_t*& p, const std::uint8_t* end, char
   const std::uint8_t* const pairs_at = p + ascii;
   // Pair k's first byte is ascii + 2k bytes on: the pairs run to the first of them below 0x80.
   const std::uint32_t low_leads = ~static_cast<std::uint32_t>(high >> ascii) & 0x5555u;
-  const auto pairs = static_cast<std::size_t>(std::countr_zero(low_leads | 1u << 2 * segment_pairs)) / 2;
+  const auto pairs =
+      static_cast<std::size_t>(std::countr_zero(low_leads | 1u << 2 * segment_pairs)) / 2;
   const std::uint32_t unmapped =
       put_pair_units<Sequence>(pairs_at, out + ascii) & ((std::uint32_t{1} << 2 * pairs) - 1);
   if (unmapped != 0) [[unlikely]] {
@@ -246,7 +251,8 @@ std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
   bool incomplete = false;
   while (p < end && !incomplete) {
     char16_t* out = chunk.units.data();
-    decode_window<Sequence>(p, end, out, chunk.units.data() + chunk_buffer::flush_threshold, incomplete);
+    decode_window<Sequence>(p, end, out, chunk.units.data() + chunk_buffer::flush_threshold,
+                            incomplete);
     output.append(chunk.units.data(), out - chunk.units.data());
   }
   return static_cast<std::size_t>(p - begin);

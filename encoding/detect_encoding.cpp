@@ -20,7 +20,8 @@ using namespace std::string_view_literals;
 // The scoring window holds at most this many bytes.
 constexpr std::size_t window_size = 256;
 
-constexpr std::uint8_t nul = 0x00, shift_in = 0x0F, escape = 0x1B, line_feed = 0x0A, carriage_return = 0x0D;
+constexpr std::uint8_t nul = 0x00, shift_in = 0x0F, escape = 0x1B, line_feed = 0x0A,
+                       carriage_return = 0x0D;
 
 // The sample: the first bytes of the input, the only ones the detector reads.
 struct sample_view {
@@ -33,13 +34,15 @@ struct sample_view {
   std::size_t find(std::uint8_t b, std::size_t from = 0) const noexcept {
     if (from >= size) return size;
     const void* hit = std::memchr(bytes + from, b, size - from);
-    return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+    return hit == nullptr ? size
+                          : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
   }
 
   bool contains(std::uint8_t b) const noexcept { return find(b) != size; }
 
   bool has_at(std::size_t k, std::string_view text) const noexcept {
-    return k <= size && text.size() <= size - k && std::memcmp(bytes + k, text.data(), text.size()) == 0;
+    return k <= size && text.size() <= size - k &&
+           std::memcmp(bytes + k, text.data(), text.size()) == 0;
   }
 
   // The offset of the first occurrence of text; size when there is none.
@@ -58,8 +61,10 @@ bool starts_with_mark(const sample_view& sample, encoding_kind& kind) noexcept {
     encoding_kind kind;
   };
   static constexpr mark marks[] = {
-      {"\x00\x00\xFE\xFF"sv, encoding_kind::utf_32be}, {"\xFF\xFE\x00\x00"sv, encoding_kind::utf_32le},
-      {"\xEF\xBB\xBF"sv, encoding_kind::utf_8},         {"\xFE\xFF"sv, encoding_kind::utf_16be},
+      {"\x00\x00\xFE\xFF"sv, encoding_kind::utf_32be},
+      {"\xFF\xFE\x00\x00"sv, encoding_kind::utf_32le},
+      {"\xEF\xBB\xBF"sv, encoding_kind::utf_8},
+      {"\xFE\xFF"sv, encoding_kind::utf_16be},
       {"\xFF\xFE"sv, encoding_kind::utf_16le},
   };
   for (const mark& m : marks) {
@@ -83,7 +88,9 @@ std::size_t first_nul_pair(const sample_view& sample) noexcept {
 // sample. One pass over the ESC bytes tests all three at each.
 bool has_jis_designation(const sample_view& sample) noexcept {
   for (std::size_t k = sample.find(escape); k < sample.size; k = sample.find(escape, k + 1)) {
-    if (sample.has_at(k, "\x1B$B"sv) || sample.has_at(k, "\x1B(I"sv) || sample.has_at(k, "\x1B$(D"sv)) return true;
+    if (sample.has_at(k, "\x1B$B"sv) || sample.has_at(k, "\x1B(I"sv) ||
+        sample.has_at(k, "\x1B$(D"sv))
+      return true;
   }
   return false;
 }
@@ -111,7 +118,8 @@ std::size_t first_window_start(const sample_view& sample) noexcept {
 }
 
 // The tie-break charset names: the smallest first offset among names; size when none occurs.
-std::size_t first_of(const sample_view& sample, std::initializer_list<std::string_view> names) noexcept {
+std::size_t first_of(const sample_view& sample,
+                     std::initializer_list<std::string_view> names) noexcept {
   std::size_t first = sample.size;
   for (const std::string_view name : names) first = std::min(first, sample.find(name));
   return first;
@@ -123,7 +131,8 @@ encoding_kind break_tie(const sample_view& sample) noexcept {
   if (first_lf != sample.size) {
     // CR LF or LF CR anywhere: every such pair has an LF with a CR beside it.
     for (std::size_t k = first_lf; k < sample.size; k = sample.find(line_feed, k + 1)) {
-      if ((k > 0 && sample[k - 1] == carriage_return) || (k + 1 < sample.size && sample[k + 1] == carriage_return)) {
+      if ((k > 0 && sample[k - 1] == carriage_return) ||
+          (k + 1 < sample.size && sample[k + 1] == carriage_return)) {
         return encoding_kind::shift_jis;
       }
     }
@@ -133,7 +142,8 @@ encoding_kind break_tie(const sample_view& sample) noexcept {
 
   const std::size_t none = sample.size;
   const std::size_t u = sample.find("UTF-8"sv);
-  const std::size_t j = first_of(sample, {"Shift_JIS"sv, "shift_jis"sv, "sjis"sv, "Shift-JIS"sv, "shift-jis"sv, "SJIS"sv});
+  const std::size_t j = first_of(
+      sample, {"Shift_JIS"sv, "shift_jis"sv, "sjis"sv, "Shift-JIS"sv, "shift-jis"sv, "SJIS"sv});
   const std::size_t c = first_of(sample, {"EUC"sv, "euc"sv});
   // Absent names are at offset size, beyond every present one, so plain comparisons serve.
   if (u != none && u < j && u < c) return encoding_kind::utf_8;
@@ -182,9 +192,11 @@ encoding_kind detect_encoding(byte_view input, std::uint32_t sample_limit) noexc
   }
 
   // One NUL in the window is enough for UTF-16; its parity gives the byte order.
-  if (even_nuls + odd_nuls > 0) return even_nuls >= odd_nuls ? encoding_kind::utf_16be : encoding_kind::utf_16le;
+  if (even_nuls + odd_nuls > 0)
+    return even_nuls >= odd_nuls ? encoding_kind::utf_16be : encoding_kind::utf_16le;
   // The window was placed by an SI or an ESC and holds 7-bit bytes only.
-  if (high_bytes == 0) return sample.contains(shift_in) ? encoding_kind::iso_2022_jp : encoding_kind::ascii;
+  if (high_bytes == 0)
+    return sample.contains(shift_in) ? encoding_kind::iso_2022_jp : encoding_kind::ascii;
 
   const std::int32_t s = net_score(sjis), e = net_score(euc), u = net_score(utf8);
   if (s == e && e == u) return break_tie(sample);

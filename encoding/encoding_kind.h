@@ -21,16 +21,26 @@ enum class encoding_kind : std::int32_t {
 // The enumerator's name, as the command-line tool prints it ("shift_jis", "utf_16le", ...).
 constexpr std::string_view name_of(encoding_kind kind) noexcept {
   switch (kind) {
-    case encoding_kind::none: return "none";
-    case encoding_kind::ascii: return "ascii";
-    case encoding_kind::shift_jis: return "shift_jis";
-    case encoding_kind::iso_2022_jp: return "iso_2022_jp";
-    case encoding_kind::euc_jp: return "euc_jp";
-    case encoding_kind::utf_8: return "utf_8";
-    case encoding_kind::utf_16be: return "utf_16be";
-    case encoding_kind::utf_16le: return "utf_16le";
-    case encoding_kind::utf_32be: return "utf_32be";
-    case encoding_kind::utf_32le: return "utf_32le";
+    case encoding_kind::none:
+      return "none";
+    case encoding_kind::ascii:
+      return "ascii";
+    case encoding_kind::shift_jis:
+      return "shift_jis";
+    case encoding_kind::iso_2022_jp:
+      return "iso_2022_jp";
+    case encoding_kind::euc_jp:
+      return "euc_jp";
+    case encoding_kind::utf_8:
+      return "utf_8";
+    case encoding_kind::utf_16be:
+      return "utf_16be";
+    case encoding_kind::utf_16le:
+      return "utf_16le";
+    case encoding_kind::utf_32be:
+      return "utf_32be";
+    case encoding_kind::utf_32le:
+      return "utf_32le";
   }
   return "none";
 }

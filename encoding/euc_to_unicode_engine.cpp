@@ -21,7 +21,8 @@ struct euc_sequence {
 
   // A byte 0x80-0xFF that is not a lead byte; false when it is SS3 unfinished at the end.
   template <bool near_end>
-  static bool decode_other(const std::uint8_t*& p, const std::uint8_t* end, char16_t*& out) noexcept {
+  static bool decode_other(const std::uint8_t*& p, const std::uint8_t* end,
+                           char16_t*& out) noexcept {
     const std::uint8_t b = p[0];
     if (b == single_shift_3) {
       // SS3 and two bytes of JIS X 0212, whatever their values; fewer stay pending.

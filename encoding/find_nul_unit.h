@@ -22,7 +22,8 @@ inline std::size_t find_nul_unit(utf16_view text) noexcept {
   for (; at + 8 <= text.size(); at += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     // Two mask bits per unit: the first set one is the low byte of the first U+0000.
-    if (const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero))); nul != 0) {
+    if (const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+        nul != 0) {
       return at + static_cast<std::size_t>(std::countr_zero(nul)) / 2;
     }
   }

@@ -41,6 +41,8 @@ decoded_span sjis_cp932_to_unicode_engine::translate_into(byte_view input, char1
   return decode_into<sjis_sequence>(input, out);
 }
 
-void sjis_cp932_to_unicode_engine::translate() { pending_input.erase(0, translate_from(pending_input)); }
+void sjis_cp932_to_unicode_engine::translate() {
+  pending_input.erase(0, translate_from(pending_input));
+}
 
 }  // namespace kelvra

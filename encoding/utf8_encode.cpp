@@ -88,8 +88,8 @@ void append_utf8(utf16_view text, byte_text& out) {
       // A run of three-byte characters, most of Japanese text: each written as one 32-bit word.
       char16_t c = u;
       do {
-        const std::uint32_t bytes = (0xE0u | (c >> 12)) | (0x80u | ((c >> 6) & 0x3Fu)) << 8 |
-                                    (0x80u | (c & 0x3Fu)) << 16;
+        const std::uint32_t bytes =
+            (0xE0u | (c >> 12)) | (0x80u | ((c >> 6) & 0x3Fu)) << 8 | (0x80u | (c & 0x3Fu)) << 16;
         if constexpr (std::endian::native == std::endian::little) {
           std::memcpy(o, &bytes, sizeof bytes);
         } else {

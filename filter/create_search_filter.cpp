@@ -17,7 +17,8 @@ HRESULT create_search_filter(IUnknown* outer, REFIID iid, void** out) noexcept {
   }
   // An aggregate's inner object gives its outer object its own IUnknown, nothing else.
   if (!InlineIsEqualGUID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  return hand_out_new_object(new (std::nothrow) CComAggObject<CKelvraSearchFilter>(outer), iid, out);
+  return hand_out_new_object(new (std::nothrow) CComAggObject<CKelvraSearchFilter>(outer), iid,
+                             out);
 }
 
 }  // namespace kelvra

@@ -16,7 +16,8 @@ namespace {
 
 // The filter's class and the persistent handler that names it for IFilter
 // ({89BCB740-6119-101A-BCB7-00DD010655AF}). Both are ours alone, so they are made afresh.
-constexpr std::u16string_view class_script = uR"(
+constexpr std::u16string_view class_script =
+    uR"(
 HKCR
 {
   NoRemove CLSID
@@ -40,7 +41,8 @@ HKCR
 )";
 
 // ".dat" belongs to everyone; only its PersistentHandler is ours.
-constexpr std::u16string_view extension_script = uR"(
+constexpr std::u16string_view extension_script =
+    uR"(
 HKCR
 {
   NoRemove .dat
@@ -66,9 +68,12 @@ std::u16string quoted_path(std::wstring_view path) {
 
 HRESULT apply(std::u16string_view script, std::wstring_view module_path, script_mode mode) {
   registry_replacements replacements;
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"FILTER", utf16_view(KELVRA_CLSID_SEARCHFILTER_TEXT))));
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"HANDLER", utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT))));
-  RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"MODULE", quoted_path(module_path))));
+  RETURN_IF_FAILED(hresult_from_registry_error(
+      replacements.add(u"FILTER", utf16_view(KELVRA_CLSID_SEARCHFILTER_TEXT))));
+  RETURN_IF_FAILED(hresult_from_registry_error(
+      replacements.add(u"HANDLER", utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT))));
+  RETURN_IF_FAILED(
+      hresult_from_registry_error(replacements.add(u"MODULE", quoted_path(module_path))));
   win32_registry reg;
   return apply_registry_script(reg, script, replacements, mode).hresult();
 }
@@ -77,11 +82,13 @@ HRESULT apply(std::u16string_view script, std::wstring_view module_path, script_
 // the value is missing or is no string.
 std::optional<std::wstring> read_string(const wchar_t* key, const wchar_t* name) {
   DWORD size = 0;
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   value.resize(size / sizeof(wchar_t));
@@ -91,22 +98,26 @@ std::optional<std::wstring> read_string(const wchar_t* key, const wchar_t* name)
 
 HRESULT write_string(const wchar_t* key, const wchar_t* name, const std::wstring& value) noexcept {
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  return HRESULT_FROM_WIN32(RegSetKeyValueW(HKEY_CLASSES_ROOT, key, name, REG_SZ, value.c_str(), bytes));
+  return HRESULT_FROM_WIN32(
+      RegSetKeyValueW(HKEY_CLASSES_ROOT, key, name, REG_SZ, value.c_str(), bytes));
 }
 
 bool names_our_handler(const std::optional<std::wstring>& handler) noexcept {
-  return handler && registry_names_equal(utf16_view(*handler), utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT));
+  return handler && registry_names_equal(utf16_view(*handler),
+                                         utf16_view(KELVRA_CLSID_PERSISTENTHANDLER_TEXT));
 }
 
 // Removes ".dat" when it holds nothing at all: then registration made it.
 void remove_extension_if_empty() noexcept {
   unique_hkey key;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension_key, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, extension_key, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return;
   DWORD subkeys = 0, values = 0;
-  const LSTATUS status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                          &values, nullptr, nullptr, nullptr, nullptr);
+  const LSTATUS status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                          nullptr, &values, nullptr, nullptr, nullptr, nullptr);
   key.reset();
-  if (status == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyW(HKEY_CLASSES_ROOT, extension_key);
+  if (status == ERROR_SUCCESS && subkeys == 0 && values == 0)
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, extension_key);
 }
 
 }  // namespace
@@ -125,8 +136,10 @@ HRESULT register_search_filter(std::wstring_view module_path) noexcept {
       // The extension script's own undo removed PersistentHandler: give ".dat" back the handler
       // it had before any registration of ours, or nothing.
       const std::optional<std::wstring>& restored = names_our_handler(before) ? replaced : before;
-      if (restored) write_string(extension_handler_key, nullptr, *restored);
-      else remove_extension_if_empty();
+      if (restored)
+        write_string(extension_handler_key, nullptr, *restored);
+      else
+        remove_extension_if_empty();
       apply(class_script, module_path, script_mode::unregistration);
     }
     return hr;

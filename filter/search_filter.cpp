@@ -17,15 +17,18 @@ namespace kelvra {
 namespace {
 
 // The title property (System.Title, PKEY_Title): the summary-information set, property 2.
-constexpr GUID summary_information_set = {0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}};
+constexpr GUID summary_information_set = {
+    0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}};
 constexpr PROPID title_property = 2;
 // The text of a file for the full-text index: the storage set, property 19 (contents).
-constexpr GUID storage_set = {0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}};
+constexpr GUID storage_set = {
+    0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}};
 constexpr PROPID contents_property = 19;
 
 const interface_entry interface_map[] = {
     {&__uuidof(IFilter), interface_offset<CKelvraSearchFilter, IFilter>()},
-    {&__uuidof(IInitializeWithStream), interface_offset<CKelvraSearchFilter, IInitializeWithStream>()},
+    {&__uuidof(IInitializeWithStream),
+     interface_offset<CKelvraSearchFilter, IInitializeWithStream>()},
     {&__uuidof(IPersistFile), interface_offset<CKelvraSearchFilter, IPersistFile>()},
     {&__uuidof(IPersistStream), interface_offset<CKelvraSearchFilter, IPersistStream>()},
     // IPersist is the first part of IPersistFile's table.
@@ -50,12 +53,14 @@ FULLPROPSPEC attribute_of(log_chunk_kind kind) noexcept {
 // Whether the caller's list of attributes asks for this kind of chunk; an empty list asks for
 // everything the filter has. Properties named by a string are none of ours. (IsEqualGUID, not
 // the inline form, which reads Data1 past its end and is folded wrongly for constants.)
-bool is_requested(log_chunk_kind kind, ULONG attribute_count, const FULLPROPSPEC* attributes) noexcept {
+bool is_requested(log_chunk_kind kind, ULONG attribute_count,
+                  const FULLPROPSPEC* attributes) noexcept {
   if (attribute_count == 0) return true;
   const FULLPROPSPEC ours = attribute_of(kind);
   return std::any_of(attributes, attributes + attribute_count, [&](const FULLPROPSPEC& asked) {
     return IsEqualGUID(asked.guidPropSet, ours.guidPropSet) &&
-           asked.psProperty.ulKind == PRSPEC_PROPID && asked.psProperty.propid == ours.psProperty.propid;
+           asked.psProperty.ulKind == PRSPEC_PROPID &&
+           asked.psProperty.propid == ours.psProperty.propid;
   });
 }
 
@@ -188,7 +193,8 @@ STDMETHODIMP CKelvraSearchFilter::GetValue(PROPVARIANT** value) noexcept {
   auto* result = static_cast<PROPVARIANT*>(CoTaskMemAlloc(sizeof(PROPVARIANT)));
   if (result == nullptr) return E_OUTOFMEMORY;
   PropVariantInit(result);
-  result->pwszVal = cotaskmem_copy(reinterpret_cast<const wchar_t*>(chunk->text.data()), chunk->text.size());
+  result->pwszVal =
+      cotaskmem_copy(reinterpret_cast<const wchar_t*>(chunk->text.data()), chunk->text.size());
   if (result->pwszVal == nullptr) {
     CoTaskMemFree(result);
     return E_OUTOFMEMORY;
@@ -217,7 +223,9 @@ HRESULT CKelvraSearchFilter::load_stream(IStream* stream) noexcept {
   return S_OK;
 }
 
-STDMETHODIMP CKelvraSearchFilter::Initialize(IStream* stream, DWORD) noexcept { return load_stream(stream); }
+STDMETHODIMP CKelvraSearchFilter::Initialize(IStream* stream, DWORD) noexcept {
+  return load_stream(stream);
+}
 
 STDMETHODIMP CKelvraSearchFilter::Load(IStream* stream) noexcept { return load_stream(stream); }
 

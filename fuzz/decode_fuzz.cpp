@@ -27,18 +27,20 @@ using kelvra::fuzzing::require;
 
 // The engine fed the pieces in turn, translating after each, then finished.
 template <class Engine>
-utf16_text decode_in_pieces(Engine& engine, byte_view bytes, const std::vector<std::size_t>& lengths,
-                            std::size_t longest_pending) {
+utf16_text decode_in_pieces(Engine& engine, byte_view bytes,
+                            const std::vector<std::size_t>& lengths, std::size_t longest_pending) {
   for (const std::size_t length : lengths) {
     const std::size_t piece = length < bytes.size() ? length : bytes.size();
     engine.pending_input.append(bytes.substr(0, piece));
     bytes.remove_prefix(piece);
     engine.translate();
-    require(engine.pending_input.size() <= longest_pending, "only an unfinished sequence stays pending");
+    require(engine.pending_input.size() <= longest_pending,
+            "only an unfinished sequence stays pending");
   }
   engine.pending_input.append(bytes);
   engine.translate();
-  require(engine.pending_input.size() <= longest_pending, "only an unfinished sequence stays pending");
+  require(engine.pending_input.size() <= longest_pending,
+          "only an unfinished sequence stays pending");
   engine.finish();
   require(engine.pending_input.empty(), "finish leaves nothing pending");
   return engine.output_text;
@@ -52,7 +54,8 @@ utf16_text decode_in_blocks(byte_view bytes, const std::vector<std::size_t>& len
   utf16_text text;
   const auto add = [&](byte_view block, bool last) {
     std::vector<char16_t> room(decoder.room_for(block.size()));
-    const std::size_t units = last ? decoder.finish(room.data()) : decoder.decode(block, room.data());
+    const std::size_t units =
+        last ? decoder.finish(room.data()) : decoder.decode(block, room.data());
     text.append(room.data(), units);
   };
   for (const std::size_t length : lengths) {
@@ -71,7 +74,8 @@ void check(byte_view bytes, const std::vector<std::size_t>& lengths, std::size_t
   const utf16_text whole = decode(bytes);
   require(whole == reference(std::string(bytes)), "the decoder agrees with the reference decoder");
   // One unit per sequence of one to three bytes, and "?" for each leftover byte.
-  require(whole.size() <= bytes.size() && whole.size() * 3 >= bytes.size(), "one unit per 1-3 bytes");
+  require(whole.size() <= bytes.size() && whole.size() * 3 >= bytes.size(),
+          "one unit per 1-3 bytes");
 
   // Straight into memory of exactly one unit per byte, where AddressSanitizer sees any write
   // past it: the bytes and the units that translate_from takes and appends.
@@ -90,7 +94,8 @@ void check(byte_view bytes, const std::vector<std::size_t>& lengths, std::size_t
           "the streamed text equals the whole-string text");
   engine.reset();
   require(engine.pending_input.empty() && engine.output_text.empty(), "reset empties the engine");
-  require(decode_in_pieces(engine, bytes, {}, longest_pending) == whole, "a reset engine decodes as a new one");
+  require(decode_in_pieces(engine, bytes, {}, longest_pending) == whole,
+          "a reset engine decodes as a new one");
 }
 
 }  // namespace

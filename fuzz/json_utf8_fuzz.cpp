@@ -34,10 +34,14 @@ std::optional<std::pair<char32_t, std::size_t>> utf8_code_point(std::string_view
   std::size_t length = 0;
   char32_t c = 0;
   if (lead < 0x80) return std::pair<char32_t, std::size_t>{lead, 1};
-  if (lead >> 5 == 0x6) length = 2, c = lead & 0x1F;
-  else if (lead >> 4 == 0xE) length = 3, c = lead & 0x0F;
-  else if (lead >> 3 == 0x1E) length = 4, c = lead & 0x07;
-  else return std::nullopt;
+  if (lead >> 5 == 0x6)
+    length = 2, c = lead & 0x1F;
+  else if (lead >> 4 == 0xE)
+    length = 3, c = lead & 0x0F;
+  else if (lead >> 3 == 0x1E)
+    length = 4, c = lead & 0x07;
+  else
+    return std::nullopt;
   if (text.size() < length) return std::nullopt;
   for (std::size_t k = 1; k < length; ++k) {
     if (byte(k) >> 6 != 0x2) return std::nullopt;
@@ -80,13 +84,20 @@ class json_reader {
   bool value() {
     if (at_ == text_.size()) return false;
     switch (text_[at_]) {
-      case '{': return object();
-      case '[': return array();
-      case '"': return string();
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
-      default: return number();
+      case '{':
+        return object();
+      case '[':
+        return array();
+      case '"':
+        return string();
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
+      default:
+        return number();
     }
   }
 
@@ -145,16 +156,34 @@ class json_reader {
     if (at_ == text_.size()) return false;
     const char c = text_[at_++];
     switch (c) {
-      case '"': string_ += U'"'; return true;
-      case '\\': string_ += U'\\'; return true;
-      case '/': string_ += U'/'; return true;
-      case 'b': string_ += U'\b'; return true;
-      case 'f': string_ += U'\f'; return true;
-      case 'n': string_ += U'\n'; return true;
-      case 'r': string_ += U'\r'; return true;
-      case 't': string_ += U'\t'; return true;
-      case 'u': break;
-      default: return false;
+      case '"':
+        string_ += U'"';
+        return true;
+      case '\\':
+        string_ += U'\\';
+        return true;
+      case '/':
+        string_ += U'/';
+        return true;
+      case 'b':
+        string_ += U'\b';
+        return true;
+      case 'f':
+        string_ += U'\f';
+        return true;
+      case 'n':
+        string_ += U'\n';
+        return true;
+      case 'r':
+        string_ += U'\r';
+        return true;
+      case 't':
+        string_ += U'\t';
+        return true;
+      case 'u':
+        break;
+      default:
+        return false;
     }
     const auto high = hex4();
     if (!high) return false;
@@ -176,10 +205,14 @@ class json_reader {
     for (int k = 0; k < 4; ++k) {
       const char c = text_[at_++];
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return std::nullopt;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return std::nullopt;
       v = v << 4 | static_cast<char32_t>(digit);
     }
     return v;
@@ -219,7 +252,9 @@ class json_reader {
   }
 
   void space() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) ++at_;
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+      ++at_;
   }
 
   std::string_view text_;
@@ -230,7 +265,8 @@ class json_reader {
 // The value of a JSON document that is one string; requires it to be one.
 std::u32string json_string_value(const std::string& json) {
   json_reader reader(json);
-  require(!json.empty() && json.front() == '"' && reader.document(), "the JSON string is a valid document");
+  require(!json.empty() && json.front() == '"' && reader.document(),
+          "the JSON string is a valid document");
   return reader.last_string();
 }
 
@@ -252,7 +288,8 @@ std::u32string expected_from_units(std::u16string_view units) {
   std::u32string out;
   for (std::size_t k = 0; k < units.size(); ++k) {
     const char32_t u = units[k];
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+        units[k + 1] <= 0xDFFF) {
       out += 0x10000 + ((u - 0xD800) << 10) + (char32_t(units[k + 1]) - 0xDC00);
       ++k;
     } else {
@@ -267,7 +304,8 @@ void check_json_string(std::string_view bytes) {
   kelvra::append_json_string(bytes, json);
   require(json.front() == '[', "append_json_string appends");
   json.erase(0, 1);
-  require(json_string_value(json) == expected_from_bytes(bytes), "the JSON string reads back as written");
+  require(json_string_value(json) == expected_from_bytes(bytes),
+          "the JSON string reads back as written");
 }
 
 void check_utf8(std::u16string_view units) {
@@ -277,7 +315,8 @@ void check_utf8(std::u16string_view units) {
   require(*decoded == expected_from_units(units), "the UTF-8 reads back as written");
   std::string json;
   kelvra::append_json_string(utf8, json);
-  require(json_string_value(json) == *decoded, "UTF-8 text passes through the JSON string unchanged");
+  require(json_string_value(json) == *decoded,
+          "UTF-8 text passes through the JSON string unchanged");
 }
 
 void check_numbers(const std::uint8_t* bytes) {
@@ -297,7 +336,8 @@ void check_numbers(const std::uint8_t* bytes) {
   json.clear();
   kelvra::append_json_number(whole, json);
   require(json_reader(json).document(), "append_json_number(uint64) writes a valid JSON document");
-  require(std::strtoull(json.c_str(), nullptr, 10) == whole, "an integer reads back as the same value");
+  require(std::strtoull(json.c_str(), nullptr, 10) == whole,
+          "an integer reads back as the same value");
 }
 
 }  // namespace
@@ -307,7 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_json_string(bytes);
 
   std::u16string units(size / 2, u'\0');
-  for (std::size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>(data[2 * k] | data[2 * k + 1] << 8);
+  for (std::size_t k = 0; k < units.size(); ++k)
+    units[k] = static_cast<char16_t>(data[2 * k] | data[2 * k + 1] << 8);
   check_utf8(units);
 
   if (size >= 8) check_numbers(data);

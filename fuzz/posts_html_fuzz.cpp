@@ -31,7 +31,8 @@ utf16_text text_of_input(const std::uint8_t* data, std::size_t size) {
   if (data[0] % 2 == 0) {
     for (std::size_t k = 1; k < size; ++k) text += static_cast<char16_t>(data[k]);
   } else {
-    for (std::size_t k = 1; k + 1 < size; k += 2) text += static_cast<char16_t>(data[k] | data[k + 1] << 8);
+    for (std::size_t k = 1; k + 1 < size; k += 2)
+      text += static_cast<char16_t>(data[k] | data[k + 1] << 8);
   }
   return text;
 }
@@ -41,12 +42,14 @@ void check_posts(utf16_view text) {
   const bool numbered_by_line = reader.format() == kelvra::log_format::two_channel;
   std::size_t lines = 0, last_number = 0;
   for (kelvra::post p; reader.next(p);) {
-    require(!numbered_by_line || p.number > last_number, "a 2ch log's posts are numbered by their lines");
+    require(!numbered_by_line || p.number > last_number,
+            "a 2ch log's posts are numbered by their lines");
     require(p.first == (lines == 0), "the first post is marked first");
     last_number = p.number;
     ++lines;
     for (const utf16_view field : {p.name, p.mail, p.date, p.message, p.title, p.id}) {
-      require(kelvra::fragment_text(field).size() <= field.size(), "a field's text is no longer than its fragment");
+      require(kelvra::fragment_text(field).size() <= field.size(),
+              "a field's text is no longer than its fragment");
     }
   }
   std::size_t expected = 0;
@@ -64,7 +67,11 @@ void check_posts(utf16_view text) {
 bool is_utf8(byte_view text) {
   for (std::size_t k = 0; k < text.size();) {
     const unsigned lead = static_cast<unsigned char>(text[k]);
-    std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80         ? 1
+                         : lead >> 5 == 0x6  ? 2
+                         : lead >> 4 == 0xE  ? 3
+                         : lead >> 3 == 0x1E ? 4
+                                             : 0;
     if (length == 0 || k + length > text.size()) return false;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t j = 1; j < length; ++j) {
@@ -81,11 +88,35 @@ bool is_utf8(byte_view text) {
 
 // The writer's tags, a post's number in them written as N.
 constexpr std::string_view own_tags[] = {
-    "<!DOCTYPE html>", "<html>", "</html>", "<head>", "</head>", "<meta charset=\"utf-8\">",
-    "<meta name=\"viewport\" content=\"width=device-width\">", "<style>", "</style>", "<title>", "</title>", "<body>", "</body>", "<h1>", "</h1>", "<br>",
-    "<div class=\"post\" id=\"pN\">", "</div>", "<p class=\"head\">", "<p class=\"message\">",
-    "<p class=\"title\">", "</p>", "<span class=\"number\">", "<span class=\"name\">",
-    "<span class=\"mail\">", "<span class=\"date\">", "</span>", "<a href=\"#pN\">", "</a>",
+    "<!DOCTYPE html>",
+    "<html>",
+    "</html>",
+    "<head>",
+    "</head>",
+    "<meta charset=\"utf-8\">",
+    "<meta name=\"viewport\" content=\"width=device-width\">",
+    "<style>",
+    "</style>",
+    "<title>",
+    "</title>",
+    "<body>",
+    "</body>",
+    "<h1>",
+    "</h1>",
+    "<br>",
+    "<div class=\"post\" id=\"pN\">",
+    "</div>",
+    "<p class=\"head\">",
+    "<p class=\"message\">",
+    "<p class=\"title\">",
+    "</p>",
+    "<span class=\"number\">",
+    "<span class=\"name\">",
+    "<span class=\"mail\">",
+    "<span class=\"date\">",
+    "</span>",
+    "<a href=\"#pN\">",
+    "</a>",
 };
 constexpr std::string_view own_references[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
 
@@ -114,7 +145,8 @@ void check_markup(byte_view document) {
       k = end;
     } else if (c == '&') {
       bool own = false;
-      for (const std::string_view reference : own_references) own = own || document.substr(k).starts_with(reference);
+      for (const std::string_view reference : own_references)
+        own = own || document.substr(k).starts_with(reference);
       require(own, "every & starts one of the writer's references");
     } else {
       require(c != '>', "no > stands outside a tag");
@@ -125,7 +157,8 @@ void check_markup(byte_view document) {
 void check_document(const kelvra::thread_log& log) {
   byte_text document, again;
   kelvra::cli::write_thread_log_html(log, [&](byte_view piece) {
-    require(!piece.empty() && piece.size() <= 2 * kelvra::cli::document_piece_size, "the pieces are bounded");
+    require(!piece.empty() && piece.size() <= 2 * kelvra::cli::document_piece_size,
+            "the pieces are bounded");
     document += piece;
   });
   kelvra::cli::write_thread_log_html(log, [&](byte_view piece) { again += piece; });

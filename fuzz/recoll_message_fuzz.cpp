@@ -17,7 +17,8 @@ using kelvra::fuzzing::require;
 
 std::string written(const recoll_message& fields) {
   std::string out;
-  for (const auto& [name, value] : fields) out += name + ": " + std::to_string(value.size()) + "\n" + value;
+  for (const auto& [name, value] : fields)
+    out += name + ": " + std::to_string(value.size()) + "\n" + value;
   return out + "\n";
 }
 

@@ -21,12 +21,12 @@ namespace {
 using namespace kelvra;
 
 // A broken promise: says which one, then aborts so the fuzzer keeps the input.
-#define require(condition)                                                   \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
+#define require(condition)                                                                \
+  do {                                                                                    \
+    if (!(condition)) {                                                                   \
       std::fprintf(stderr, "registry_script_fuzz: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                          \
-    }                                                                        \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 std::u16string folded(std::u16string_view text) {
@@ -39,16 +39,19 @@ void collect_no_remove(const std::vector<script_entry>& entries, const std::u16s
                        std::set<std::u16string>& paths) {
   for (const script_entry& entry : entries) {
     if (entry.kind != script_entry_kind::key) continue;
-    const std::u16string path = parent.empty() ? folded(entry.name) : parent + u"\\" + folded(entry.name);
+    const std::u16string path =
+        parent.empty() ? folded(entry.name) : parent + u"\\" + folded(entry.name);
     if (entry.marker == key_marker::no_remove) paths.insert(path);
     collect_no_remove(entry.entries, path, paths);
   }
 }
 
 // Every key below the root, as folded paths, read through the registry interface itself.
-void collect_keys(registry& reg, registry_key* key, const std::u16string& path, std::vector<std::u16string>& keys) {
+void collect_keys(registry& reg, registry_key* key, const std::u16string& path,
+                  std::vector<std::u16string>& keys) {
   std::u16string name;
-  for (std::uint32_t index = 0; reg.enum_subkey(key, index, name) == win32_error::success; ++index) {
+  for (std::uint32_t index = 0; reg.enum_subkey(key, index, name) == win32_error::success;
+       ++index) {
     const std::u16string subpath = path.empty() ? folded(name) : path + u"\\" + folded(name);
     keys.push_back(subpath);
     scoped_registry_key subkey(reg);
@@ -78,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text(data + 1, data + size);
 
   registry_replacements replacements;
-  require(replacements.add(u"APPID", u"{D19CA06C-7679-4049-A8A7-1534D3DAD717}") == win32_error::success);
-  require(replacements.add(u"Module", u"C:\\it''s\\GoogleDesktopComponentKelvra.dll") == win32_error::success);
+  require(replacements.add(u"APPID", u"{D19CA06C-7679-4049-A8A7-1534D3DAD717}") ==
+          win32_error::success);
+  require(replacements.add(u"Module", u"C:\\it''s\\GoogleDesktopComponentKelvra.dll") ==
+          win32_error::success);
 
   registry_script script;
   std::u16string expanded;
@@ -87,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.succeeded()) parsed = parse_registry_script(expanded, script);
 
   memory_registry reg;
-  const script_result registered = apply_registry_script(reg, text, replacements, script_mode::registration);
+  const script_result registered =
+      apply_registry_script(reg, text, replacements, script_mode::registration);
   require(reg.open_key_count() == 0);
   require(registered.fault == parsed.fault && registered.line == parsed.line);
   if (!parsed.succeeded()) {
@@ -95,14 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(reg.contents().empty());
     memory_registry untouched;
     untouched.add_key(u"A");
-    const script_result unregistered = apply_registry_script(untouched, text, replacements, script_mode::unregistration);
+    const script_result unregistered =
+        apply_registry_script(untouched, text, replacements, script_mode::unregistration);
     require(unregistered.fault == parsed.fault);
     require(untouched.contents() == std::vector<std::string>{"A"});
     return 0;
   }
 
   std::set<std::u16string> no_remove;
-  for (const std::vector<script_entry>& block : script.blocks) collect_no_remove(block, std::u16string(), no_remove);
+  for (const std::vector<script_entry>& block : script.blocks)
+    collect_no_remove(block, std::u16string(), no_remove);
 
   require(apply_registry_script(reg, text, replacements, script_mode::unregistration).succeeded());
   require(reg.open_key_count() == 0);

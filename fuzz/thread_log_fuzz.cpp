@@ -33,8 +33,10 @@ void check(byte_view bytes) {
 
   const utf16_view text(log.text);
   if (log.kind != encoding_kind::shift_jis && log.kind != encoding_kind::euc_jp) {
-    require(log.refusal == thread_log_refusal::not_japanese, "other kinds are refused as not Japanese");
-    require(text.empty() && log.content().empty() && log.title().empty(), "a refused kind is not decoded");
+    require(log.refusal == thread_log_refusal::not_japanese,
+            "other kinds are refused as not Japanese");
+    require(text.empty() && log.content().empty() && log.title().empty(),
+            "a refused kind is not decoded");
     return;
   }
   require(log.content_length <= text.size(), "the content lies in the text");
@@ -51,8 +53,9 @@ void check(byte_view bytes) {
       require(line_end == utf16_view::npos, "refused for no LF only when there is none");
       break;
     case thread_log_refusal::no_title_separator:
-      require(line_end != utf16_view::npos && text.substr(0, line_end).find(u"<>") == utf16_view::npos,
-              "refused for no <> only when the first line holds none");
+      require(
+          line_end != utf16_view::npos && text.substr(0, line_end).find(u"<>") == utf16_view::npos,
+          "refused for no <> only when the first line holds none");
       break;
     case thread_log_refusal::none: {
       require(line_end != utf16_view::npos, "an accepted log has a first line");

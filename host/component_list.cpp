@@ -48,7 +48,8 @@ HRESULT read_units(HKEY key, const wchar_t* name, DWORD expected_type, std::wstr
 
 HRESULT read_component(HKEY components, const std::wstring& clsid, host_component& out) {
   unique_hkey key;
-  RETURN_IF_FAILED(from_win32(RegOpenKeyExW(components, clsid.c_str(), 0, KEY_QUERY_VALUE, key.put())));
+  RETURN_IF_FAILED(
+      from_win32(RegOpenKeyExW(components, clsid.c_str(), 0, KEY_QUERY_VALUE, key.put())));
   out.clsid = clsid;
   RETURN_IF_FAILED(read_units(key.get(), title_value, REG_SZ, out.title));
   RETURN_IF_FAILED(read_units(key.get(), description_value, REG_SZ, out.description));
@@ -80,8 +81,9 @@ HRESULT read_component_list(std::vector<host_component>& out) noexcept {
   return com_boundary([&]() -> HRESULT {
     out.clear();
     unique_hkey components;
-    const LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, host_components_key, 0,
-                                         KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, components.put());
+    const LSTATUS opened =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, host_components_key, 0,
+                      KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, components.put());
     if (opened == ERROR_FILE_NOT_FOUND) return S_OK;
     RETURN_IF_FAILED(from_win32(opened));
     std::vector<host_component> list;
@@ -128,9 +130,9 @@ HRESULT remove_component(std::wstring_view clsid) noexcept {
   return com_boundary([&]() -> HRESULT {
     RETURN_HR_IF(E_INVALIDARG, !names_one_subkey(clsid));
     unique_hkey components;
-    LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, host_components_key, 0,
-                                   KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | DELETE | KEY_SET_VALUE,
-                                   components.put());
+    LSTATUS status = RegOpenKeyExW(
+        HKEY_LOCAL_MACHINE, host_components_key, 0,
+        KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | DELETE | KEY_SET_VALUE, components.put());
     if (status == ERROR_FILE_NOT_FOUND) return S_FALSE;
     RETURN_IF_FAILED(from_win32(status));
     const std::wstring name(clsid);

@@ -20,7 +20,8 @@ bool write_utf8(DWORD stream, std::string_view text) {
   }
   for (DWORD offset = 0; offset < text.size();) {
     DWORD written = 0;
-    if (!WriteFile(out, text.data() + offset, static_cast<DWORD>(text.size() - offset), &written, nullptr) ||
+    if (!WriteFile(out, text.data() + offset, static_cast<DWORD>(text.size() - offset), &written,
+                   nullptr) ||
         written == 0) {
       return false;
     }

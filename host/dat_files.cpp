@@ -26,9 +26,9 @@ HRESULT last_error() noexcept {
 using folder_identity = std::pair<DWORD, ULONGLONG>;
 
 HRESULT identify_folder(const std::wstring& path, folder_identity& out) {
-  const unique_file folder(opened(CreateFileW(path.c_str(), 0,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+  const unique_file folder(
+      opened(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
   if (!folder) return last_error();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(folder.get(), &info)) return last_error();
@@ -73,7 +73,8 @@ class dat_file_finder {
     }
     for (const folder_entry& entry : entries) {
       const std::wstring entry_path = path + L"\\" + entry.name;
-      const std::wstring entry_relative = relative.empty() ? entry.name : relative + L"\\" + entry.name;
+      const std::wstring entry_relative =
+          relative.empty() ? entry.name : relative + L"\\" + entry.name;
       if (entry.is_folder) {
         visit(entry_path, entry_relative);
       } else if (has_dat_extension(entry.name)) {

@@ -13,8 +13,10 @@ namespace {
 std::optional<std::wstring> error_description(IIndexKelvra& component) {
   com_ptr<IErrorInfo> info;
   const HRESULT got = GetErrorInfo(0, info.put());
-  com_ptr<ISupportErrorInfo> supports = com_ptr<IIndexKelvra>(&component).query<ISupportErrorInfo>();
-  if (got != S_OK || !info || !supports || supports->InterfaceSupportsErrorInfo(IID_IIndexKelvra) != S_OK) {
+  com_ptr<ISupportErrorInfo> supports =
+      com_ptr<IIndexKelvra>(&component).query<ISupportErrorInfo>();
+  if (got != S_OK || !info || !supports ||
+      supports->InterfaceSupportsErrorInfo(IID_IIndexKelvra) != S_OK) {
     return std::nullopt;
   }
   unique_bstr description;

@@ -17,15 +17,16 @@ std::wstring environment_value(const wchar_t* name) {
 }
 
 void append_line(const std::wstring& path, std::wstring_view line) {
-  const HANDLE opened = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened =
+      CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return;
   const unique_file file(opened);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                       nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                      nullptr, nullptr);
   bytes.push_back('\n');
   DWORD written = 0;
   WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -76,7 +77,8 @@ HRESULT host_call_plan::call(std::wstring_view operation, const wchar_t* argumen
     append_line(log_path_, line);
   }
   for (const planned_code& planned : planned_) {
-    if (planned.operation == operation && (planned.call_number == 0 || planned.call_number == number)) {
+    if (planned.operation == operation &&
+        (planned.call_number == 0 || planned.call_number == number)) {
       return planned.code;
     }
   }

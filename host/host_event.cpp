@@ -29,7 +29,8 @@ event_property copy_property(BSTR name, const VARIANT& value) {
     default: {
       VARIANT number;
       VariantInit(&number);
-      if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(&value), 0, VT_R8))) property.number = number.dblVal;
+      if (SUCCEEDED(VariantChangeType(&number, const_cast<VARIANT*>(&value), 0, VT_R8)))
+        property.number = number.dblVal;
       VariantClear(&number);
     }
   }
@@ -46,7 +47,8 @@ host_event::host_event(std::wstring component_clsid, std::wstring schema_name, e
 com_ptr<host_event> host_event::create(std::wstring component_clsid, std::wstring schema_name,
                                        event_faults faults) {
   com_ptr<host_event> event;
-  event.attach(new host_event(std::move(component_clsid), std::move(schema_name), std::move(faults)));
+  event.attach(
+      new host_event(std::move(component_clsid), std::move(schema_name), std::move(faults)));
   return event;
 }
 

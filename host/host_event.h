@@ -13,10 +13,10 @@
 namespace kelvra::host {
 
 struct event_faults {
-  std::wstring refused_property;        // AddProperty of this name answers add_property_result
+  std::wstring refused_property;  // AddProperty of this name answers add_property_result
   HRESULT add_property_result = E_FAIL;
-  HRESULT send_result = S_OK;           // what Send answers: a failure, S_OK or another success
-  bool lacks_desktop_event = false;     // the event answers no IGoogleDesktopEvent
+  HRESULT send_result = S_OK;        // what Send answers: a failure, S_OK or another success
+  bool lacks_desktop_event = false;  // the event answers no IGoogleDesktopEvent
 };
 
 // One property as the event keeps it.

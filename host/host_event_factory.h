@@ -17,8 +17,8 @@ struct factory_faults {
   bool factory_query_hands_out_none = false;  // the query answers S_OK but hands out nothing
   HRESULT make_event_result = S_OK;           // a failure: MakeEvent fails with it
   bool failed_make_event_hands_out_event = false;  // ... and hands out an event all the same
-  bool make_event_hands_out_none = false;     // MakeEvent answers S_OK but hands out no event
-  event_faults event;                         // for every event made
+  bool make_event_hands_out_none = false;          // MakeEvent answers S_OK but hands out no event
+  event_faults event;                              // for every event made
 };
 
 class host_event_factory final : public dispatch_object<IHostEventFactory, IID_IHostEventFactory> {

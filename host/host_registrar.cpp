@@ -49,7 +49,8 @@ HRESULT read_description(const VARIANT& info, host_component& component) {
 class indexing_registration final
     : public dispatch_object<IHostIndexingRegistration, IID_IHostIndexingRegistration> {
  public:
-  explicit indexing_registration(com_ptr<host_registrar> registrar) noexcept : registrar_(std::move(registrar)) {
+  explicit indexing_registration(com_ptr<host_registrar> registrar) noexcept
+      : registrar_(std::move(registrar)) {
     ++live;
   }
   HRESULT STDMETHODCALLTYPE RegisterForExtension(BSTR extension) noexcept override {
@@ -86,7 +87,8 @@ HRESULT host_registrar::DeclareComponent(BSTR component_clsid, VARIANT component
   });
 }
 
-HRESULT host_registrar::ObtainRegistration(BSTR registration_name, IDispatch** registration) noexcept {
+HRESULT host_registrar::ObtainRegistration(BSTR registration_name,
+                                           IDispatch** registration) noexcept {
   return com_boundary([&]() -> HRESULT {
     RETURN_HR_IF(E_POINTER, registration == nullptr);
     *registration = nullptr;

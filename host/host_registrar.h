@@ -22,8 +22,10 @@ class host_registrar final : public dispatch_object<IHostRegistrar, IID_IHostReg
   static com_ptr<host_registrar> create(host_call_plan plan);
 
   // IHostRegistrar
-  HRESULT STDMETHODCALLTYPE DeclareComponent(BSTR component_clsid, VARIANT component_info) noexcept override;
-  HRESULT STDMETHODCALLTYPE ObtainRegistration(BSTR registration_name, IDispatch** registration) noexcept override;
+  HRESULT STDMETHODCALLTYPE DeclareComponent(BSTR component_clsid,
+                                             VARIANT component_info) noexcept override;
+  HRESULT STDMETHODCALLTYPE ObtainRegistration(BSTR registration_name,
+                                               IDispatch** registration) noexcept override;
   HRESULT STDMETHODCALLTYPE CommitComponent() noexcept override;
   HRESULT STDMETHODCALLTYPE RemoveComponent(BSTR component_clsid) noexcept override;
 

@@ -30,12 +30,14 @@ class registrar_class_object final : public IClassFactory {
   }
   ULONG STDMETHODCALLTYPE AddRef() noexcept override { return 2; }
   ULONG STDMETHODCALLTYPE Release() noexcept override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
+                                           void** out) noexcept override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
     return com_boundary([&]() -> HRESULT {
-      com_ptr<host_registrar> registrar = host_registrar::create(host_call_plan::from_environment());
+      com_ptr<host_registrar> registrar =
+          host_registrar::create(host_call_plan::from_environment());
       return registrar->QueryInterface(iid, out);
     });
   }
@@ -52,8 +54,9 @@ class registrar_class_object final : public IClassFactory {
 registrar_class_object class_object;
 
 HRESULT set_text(HKEY key, const wchar_t* name, const std::wstring& text) noexcept {
-  return HRESULT_FROM_WIN32(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
+  return HRESULT_FROM_WIN32(
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
 }
 
 HRESULT register_server() {
@@ -81,7 +84,9 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) noexcept {
 }
 
 STDAPI DllCanUnloadNow() noexcept {
-  return kelvra::host::host_registrar::live_objects() == 0 && kelvra::host::server_locks == 0 ? S_OK : S_FALSE;
+  return kelvra::host::host_registrar::live_objects() == 0 && kelvra::host::server_locks == 0
+             ? S_OK
+             : S_FALSE;
 }
 
 STDAPI DllRegisterServer() noexcept {

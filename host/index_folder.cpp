@@ -165,8 +165,9 @@ class com_apartment {
 
 bool registered_for_dat(const host_component& component) {
   for (const std::wstring& extension : component.extensions) {
-    if (CompareStringOrdinal(extension.c_str(), static_cast<int>(extension.size()), dat_extension.data(),
-                             static_cast<int>(dat_extension.size()), TRUE) == CSTR_EQUAL) {
+    if (CompareStringOrdinal(extension.c_str(), static_cast<int>(extension.size()),
+                             dat_extension.data(), static_cast<int>(dat_extension.size()),
+                             TRUE) == CSTR_EQUAL) {
       return true;
     }
   }
@@ -215,8 +216,9 @@ bool parse_options(const std::vector<std::wstring>& args, options& out) {
 
 int index_folder(const options& options) {
   std::wstring folder;
-  const DWORD attributes = full_folder_path(options.folder, folder) ? GetFileAttributesW(folder.c_str())
-                                                                     : INVALID_FILE_ATTRIBUTES;
+  const DWORD attributes = full_folder_path(options.folder, folder)
+                               ? GetFileAttributesW(folder.c_str())
+                               : INVALID_FILE_ATTRIBUTES;
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     print_error("kelvra-host-index: " + utf8(options.folder) + ": no such folder (" +
                 hex(last_error_hresult()) + ")\n");
@@ -229,21 +231,23 @@ int index_folder(const options& options) {
 
   const com_apartment apartment;
   if (FAILED(apartment.result())) {
-    print_error("kelvra-host-index: COM could not be initialised (" + hex(apartment.result()) + ")\n");
+    print_error("kelvra-host-index: COM could not be initialised (" + hex(apartment.result()) +
+                ")\n");
     return cannot_index;
   }
   std::vector<host_component> components;
   const HRESULT read = read_component_list(components);
   if (FAILED(read)) {
-    print_error("kelvra-host-index: the host's list of components could not be read (" + hex(read) + ")\n");
+    print_error("kelvra-host-index: the host's list of components could not be read (" + hex(read) +
+                ")\n");
     return cannot_index;
   }
 
   const dat_file_list found = find_dat_files(folder);
   int status = all_indexed;
   for (const unlisted_folder& unlisted : found.unlisted) {
-    print_error("kelvra-host-index: " + utf8(unlisted.path) + ": cannot be listed (" + hex(unlisted.reason) +
-                ")\n");
+    print_error("kelvra-host-index: " + utf8(unlisted.path) + ": cannot be listed (" +
+                hex(unlisted.reason) + ")\n");
     status = file_refused;
   }
 
@@ -260,15 +264,18 @@ int index_folder(const options& options) {
     com_ptr<IIndexKelvra> indexer;
     HRESULT created = CLSIDFromString(component.clsid.c_str(), &clsid);
     if (SUCCEEDED(created)) {
-      created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IIndexKelvra, indexer.put_void());
+      created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IIndexKelvra,
+                                 indexer.put_void());
     }
     if (FAILED(created) || !indexer) {
-      print_error("kelvra-host-index: component " + name + " could not be created (" + hex(created) + ")\n");
+      print_error("kelvra-host-index: component " + name + " could not be created (" +
+                  hex(created) + ")\n");
       continue;
     }
     ++used;
     if (!options.json) {
-      print("Indexing " + utf8(folder) + " with " + name + " (" + utf8(component.description) + ")\n");
+      print("Indexing " + utf8(folder) + " with " + name + " (" + utf8(component.description) +
+            ")\n");
     }
     for (const dat_file& file : found.files) {
       LARGE_INTEGER start, stop;

@@ -11,11 +11,11 @@
 namespace {
 
 std::string utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
   return bytes;
 }
 
@@ -35,8 +35,8 @@ int main() {
       if (!extensions.empty()) extensions += L',';
       extensions += extension;
     }
-    const std::wstring line = component.clsid + L'\t' + component.title + L'\t' + component.description +
-                              L'\t' + component.icon + L'\t' + extensions;
+    const std::wstring line = component.clsid + L'\t' + component.title + L'\t' +
+                              component.description + L'\t' + component.icon + L'\t' + extensions;
     std::fputs(utf8(line).c_str(), stdout);
     std::fputc('\n', stdout);
   }

@@ -9,11 +9,14 @@ namespace {
 
 std::string refusal_of(const thread_log& log) {
   switch (log.refusal) {
-    case thread_log_refusal::none: return {};
+    case thread_log_refusal::none:
+      return {};
     case thread_log_refusal::not_japanese:
       return not_japanese_reason(log.kind);
-    case thread_log_refusal::no_line_feed: return "no line feed, so no first line";
-    case thread_log_refusal::no_title_separator: return "no \"<>\" on the first line";
+    case thread_log_refusal::no_line_feed:
+      return "no line feed, so no first line";
+    case thread_log_refusal::no_title_separator:
+      return "no \"<>\" on the first line";
   }
   return "not a thread log";
 }

@@ -38,7 +38,8 @@ bool starts_as_gzip(byte_view start) noexcept {
          static_cast<unsigned char>(start[1]) == 0x8B;
 }
 
-inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_consumer& to) {
+inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most,
+                         byte_consumer& to) {
   gzip_stream gzip;
   z_stream& stream = gzip.get();
   const std::unique_ptr<char[]> input(new char[input_block]);
@@ -62,7 +63,8 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       pending = {};
       inside_member = true;
     }
-    if (stream.avail_in == 0 && input_ended) return inside_member ? inflated::damaged : inflated::whole;
+    if (stream.avail_in == 0 && input_ended)
+      return inside_member ? inflated::damaged : inflated::whole;
     if (handed == at_most || !wanted) return inflated::at_the_bound;
 
     const std::size_t room = std::min(output_step, at_most - handed);
@@ -72,7 +74,8 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
     const std::size_t made = room - stream.avail_out;
     handed += made;
     switch (result) {
-      case Z_OK: break;
+      case Z_OK:
+        break;
       case Z_STREAM_END:
         // The member's check value matched; what follows, if anything, is the next member.
         inside_member = false;
@@ -83,8 +86,10 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       case Z_BUF_ERROR:
         if (stream.avail_in > 0) return inflated::damaged;
         break;
-      case Z_MEM_ERROR: throw std::bad_alloc();
-      default: return inflated::damaged;  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
+      case Z_MEM_ERROR:
+        throw std::bad_alloc();
+      default:
+        return inflated::damaged;  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
     }
     if (made > 0) wanted = to.take(byte_view(output.get(), made));
   }

@@ -12,9 +12,9 @@ namespace kelvra {
 bool starts_as_gzip(byte_view start) noexcept;
 
 enum class inflated {
-  whole,        // every member inflated, to no more than at_most bytes
-  at_the_bound, // at_most bytes inflated and the rest left: the stream holds more, or exactly as much
-  damaged,      // not a well-formed gzip stream: a bad header, data or check value, or cut short
+  whole,         // every member inflated, to no more than at_most bytes
+  at_the_bound,  // at_most bytes inflated and the rest left: the stream holds more, or exactly as much
+  damaged,       // not a well-formed gzip stream: a bad header, data or check value, or cut short
   read_failed,  // the file could not be read to its end (file.error() says why)
 };
 
@@ -22,6 +22,7 @@ enum class inflated {
 // handing the decompressed bytes to `to` a block at a time, at most at_most of them; when `to`
 // wants no more, the rest is left as at the bound. Several members one after the other are one
 // stream, inflated in turn, as gzip -d gives them. Throws std::bad_alloc only.
-inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most, byte_consumer& to);
+inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_most,
+                         byte_consumer& to);
 
 }  // namespace kelvra

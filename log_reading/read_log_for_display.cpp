@@ -47,18 +47,27 @@ display_log read_log_for_display(const std::string& name) {
   collected_bytes collected(result.bytes);
   if (starts_as_gzip(start)) {
     const auto read = read_log_bounded(
-        [&](std::size_t at_most, byte_consumer& to) { return inflate_bounded(start, file, at_most, to); },
+        [&](std::size_t at_most, byte_consumer& to) {
+          return inflate_bounded(start, file, at_most, to);
+        },
         collected);
     switch (read.source) {
-      case inflated::whole: break;
-      case inflated::at_the_bound: break;  // the size decides below
-      case inflated::damaged: result.refusal = "damaged gzip data"; break;
-      case inflated::read_failed: result.refusal = file.reason(); break;
+      case inflated::whole:
+        break;
+      case inflated::at_the_bound:
+        break;  // the size decides below
+      case inflated::damaged:
+        result.refusal = "damaged gzip data";
+        break;
+      case inflated::read_failed:
+        result.refusal = file.reason();
+        break;
     }
     if (result.refusal.empty() && read.too_large()) result.refusal = too_large();
   } else {
     // Room for the size the file reported is made at once.
-    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(log_read_limit, file.opened_size() + 1)));
+    result.bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(log_read_limit, file.opened_size() + 1)));
     const auto read = read_log_bounded(
         [&](std::size_t at_most, byte_consumer& to) {
           read_plain(start, file, at_most, to);

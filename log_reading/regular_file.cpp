@@ -34,18 +34,28 @@ int open_for_reading(const char* name) noexcept {
   }
 }
 int close_file(int descriptor) noexcept { return _close(descriptor); }
-long long read_some(int descriptor, char* out, unsigned size) noexcept { return _read(descriptor, out, size); }
+long long read_some(int descriptor, char* out, unsigned size) noexcept {
+  return _read(descriptor, out, size);
+}
 std::int64_t last_write_of(const file_status& status) noexcept { return status.st_mtime; }
-bool is_regular(const file_status& status) noexcept { return (status.st_mode & _S_IFMT) == _S_IFREG; }
-bool is_directory(const file_status& status) noexcept { return (status.st_mode & _S_IFMT) == _S_IFDIR; }
+bool is_regular(const file_status& status) noexcept {
+  return (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+bool is_directory(const file_status& status) noexcept {
+  return (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
 #else
 using file_status = struct stat;
 int status_of(int descriptor, file_status& out) noexcept { return fstat(descriptor, &out); }
 // O_NONBLOCK: opening a FIFO that has no writer returns at once instead of waiting for one.
 // It changes nothing for the regular files that are read.
-int open_for_reading(const char* name) noexcept { return open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+int open_for_reading(const char* name) noexcept {
+  return open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 int close_file(int descriptor) noexcept { return close(descriptor); }
-long long read_some(int descriptor, char* out, std::size_t size) noexcept { return ::read(descriptor, out, size); }
+long long read_some(int descriptor, char* out, std::size_t size) noexcept {
+  return ::read(descriptor, out, size);
+}
 std::int64_t last_write_of(const file_status& status) noexcept {
   return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
 }
@@ -85,10 +95,14 @@ regular_file::~regular_file() {
 
 std::string regular_file::reason() const {
   switch (state_) {
-    case state::directory: return std::strerror(EISDIR);
-    case state::not_regular: return "not a regular file";
-    case state::cannot_open: return std::strerror(error_);
-    case state::open: break;
+    case state::directory:
+      return std::strerror(EISDIR);
+    case state::not_regular:
+      return "not a regular file";
+    case state::cannot_open:
+      return std::strerror(error_);
+    case state::open:
+      break;
   }
   return read_failed_ ? std::strerror(error_) : std::string();
 }

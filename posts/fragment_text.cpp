@@ -6,7 +6,9 @@ namespace {
 
 constexpr char16_t replacement_character = 0xFFFD;
 
-bool is_ascii_letter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool is_ascii_letter(char16_t c) noexcept {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 char16_t ascii_lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 
@@ -16,7 +18,8 @@ char16_t ascii_lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + 
 // stored as &lt;), so a "<" inside one means the first never was a tag; stopping there also
 // keeps the scans of all the "<" in a text from covering any unit twice.
 std::size_t tag_length(utf16_view text) noexcept {
-  if (text.size() < 2 || !(is_ascii_letter(text[1]) || text[1] == u'/' || text[1] == u'!')) return 0;
+  if (text.size() < 2 || !(is_ascii_letter(text[1]) || text[1] == u'/' || text[1] == u'!'))
+    return 0;
   char16_t quote = 0;
   for (std::size_t k = 1; k < text.size(); ++k) {
     const char16_t c = text[k];
@@ -42,9 +45,12 @@ bool is_line_break(utf16_view tag) noexcept {
 
 int digit_value(char16_t c, int base) noexcept {
   int value = -1;
-  if (c >= u'0' && c <= u'9') value = c - u'0';
-  else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
-  else if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
+  if (c >= u'0' && c <= u'9')
+    value = c - u'0';
+  else if (c >= u'a' && c <= u'f')
+    value = c - u'a' + 10;
+  else if (c >= u'A' && c <= u'F')
+    value = c - u'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -68,7 +74,8 @@ reference numeric_reference(utf16_view text) noexcept {
     value = value > 0x10FFFF ? value : value * base + digit_value(text[k], base);
   }
   if (k == digits_start || k >= text.size() || text[k] != u';') return {};
-  const bool names_character = value != 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+  const bool names_character =
+      value != 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
   return {k + 1, names_character ? value : replacement_character};
 }
 

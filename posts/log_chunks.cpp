@@ -10,7 +10,8 @@ namespace kelvra {
 
 utf16_text post_text(const post& p) {
   const utf16_text plains[] = {fragment_text(p.name), fragment_text(p.mail), post_date_text(p),
-                               fragment_text(p.message), p.first ? utf16_text() : fragment_text(p.title)};
+                               fragment_text(p.message),
+                               p.first ? utf16_text() : fragment_text(p.title)};
   utf16_text text;
   for (const utf16_text& plain : plains) {
     if (plain.empty()) continue;

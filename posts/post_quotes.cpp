@@ -31,7 +31,8 @@ bool read_number(utf16_view text, std::size_t& position, std::size_t& number) no
 bool read_entry(utf16_view text, std::size_t& position, std::size_t& number) noexcept {
   if (!read_number(text, position, number)) return false;
   std::size_t after = position + 1, end_of_range = 0;
-  if (position < text.size() && is_range_sign(text[position]) && read_number(text, after, end_of_range)) {
+  if (position < text.size() && is_range_sign(text[position]) &&
+      read_number(text, after, end_of_range)) {
     position = after;
   }
   return true;
@@ -44,7 +45,8 @@ bool post_quote_reader::next(post_quote& q) noexcept {
   if (in_list_) {
     in_list_ = false;
     std::size_t position = position_ + 1;
-    if (position_ < text_.size() && is_list_sign(text_[position_]) && read_entry(text_, position, q.number)) {
+    if (position_ < text_.size() && is_list_sign(text_[position_]) &&
+        read_entry(text_, position, q.number)) {
       q.offset = position_ + 1;
       q.length = position - q.offset;
       position_ = position;

@@ -42,10 +42,12 @@ std::size_t post_number_of(utf16_view digits) noexcept {
 
 bool is_shitaraba_line(utf16_view line) noexcept {
   std::size_t separators = 0;
-  for (std::size_t at = line.find(field_separator); at != utf16_view::npos; at = line.find(field_separator, at + 2)) {
+  for (std::size_t at = line.find(field_separator); at != utf16_view::npos;
+       at = line.find(field_separator, at + 2)) {
     if (++separators == shitaraba_fields) return false;
   }
-  return separators == shitaraba_fields - 1 && is_post_number(line.substr(0, line.find(field_separator)));
+  return separators == shitaraba_fields - 1 &&
+         is_post_number(line.substr(0, line.find(field_separator)));
 }
 
 post shitaraba_post_of(utf16_view line) noexcept {
@@ -90,8 +92,9 @@ bool post_reader::next(post& p) noexcept {
     ++line_number_;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    p = format_ == log_format::shitaraba && is_shitaraba_line(line) ? shitaraba_post_of(line)
-                                                                    : two_channel_post_of(line, line_number_);
+    p = format_ == log_format::shitaraba && is_shitaraba_line(line)
+            ? shitaraba_post_of(line)
+            : two_channel_post_of(line, line_number_);
     p.first = !any_read_;
     any_read_ = true;
     return true;

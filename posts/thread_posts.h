@@ -27,8 +27,9 @@ struct post {
   utf16_view mail;
   utf16_view date;  // 2ch: date, time and ID, as one field
   utf16_view message;
-  utf16_view title;  // after the last "<>" of a 2ch line of five fields or more; a したらば line's sixth
-  utf16_view id;     // a したらば line's seventh field
+  utf16_view
+      title;  // after the last "<>" of a 2ch line of five fields or more; a したらば line's sixth
+  utf16_view id;       // a したらば line's seventh field
   bool first = false;  // the log's first post: its title field is the thread's title
 };
 

@@ -13,7 +13,8 @@ const std::u16string default_value_name;
 
 // Deletes the key name of parent with all its subkeys and values; file_not_found when it does
 // not exist.
-registry_error delete_key_tree(registry& reg, registry_key* parent, const std::u16string& name) noexcept {
+registry_error delete_key_tree(registry& reg, registry_key* parent,
+                               const std::u16string& name) noexcept {
   scoped_registry_key key(reg);
   RETURN_IF_REGISTRAR_FAILED(reg.open_key(parent, name, key.put()));
   std::u16string subkey;
@@ -29,7 +30,8 @@ registry_error delete_key_tree(registry& reg, registry_key* parent, const std::u
   return reg.delete_key(parent, name);
 }
 
-registry_error register_key(registry& reg, registry_key* parent, const script_entry& entry) noexcept {
+registry_error register_key(registry& reg, registry_key* parent,
+                            const script_entry& entry) noexcept {
   if (entry.marker == key_marker::force_remove) {
     const registry_error removed = delete_key_tree(reg, parent, entry.name);
     if (removed != win32_error::file_not_found) RETURN_IF_REGISTRAR_FAILED(removed);
@@ -43,13 +45,14 @@ registry_error register_key(registry& reg, registry_key* parent, const script_en
   }
   for (const script_entry& inner : entry.entries) {
     RETURN_IF_REGISTRAR_FAILED(inner.kind == script_entry_kind::value
-                                 ? reg.set_string_value(key.get(), inner.name, inner.text)
-                                 : register_key(reg, key.get(), inner));
+                                   ? reg.set_string_value(key.get(), inner.name, inner.text)
+                                   : register_key(reg, key.get(), inner));
   }
   return win32_error::success;
 }
 
-registry_error unregister_key(registry& reg, registry_key* parent, const script_entry& entry) noexcept {
+registry_error unregister_key(registry& reg, registry_key* parent,
+                              const script_entry& entry) noexcept {
   scoped_registry_key key(reg);
   const registry_error opened = reg.open_key(parent, entry.name, key.put());
   if (opened == win32_error::file_not_found) return win32_error::success;
@@ -72,7 +75,8 @@ registry_error unregister_key(registry& reg, registry_key* parent, const script_
 }
 
 registry_error unregister_block(registry& reg, const std::vector<script_entry>& block) noexcept {
-  for (const script_entry& entry : block) RETURN_IF_REGISTRAR_FAILED(unregister_key(reg, reg.root(), entry));
+  for (const script_entry& entry : block)
+    RETURN_IF_REGISTRAR_FAILED(unregister_key(reg, reg.root(), entry));
   return win32_error::success;
 }
 
@@ -90,17 +94,19 @@ registry_error register_block(registry& reg, const std::vector<script_entry>& bl
 
 }  // namespace
 
-script_result run_registry_script(registry& reg, const registry_script& script, script_mode mode) noexcept {
+script_result run_registry_script(registry& reg, const registry_script& script,
+                                  script_mode mode) noexcept {
   for (const std::vector<script_entry>& block : script.blocks) {
-    const registry_error error =
-        mode == script_mode::registration ? register_block(reg, block) : unregister_block(reg, block);
+    const registry_error error = mode == script_mode::registration ? register_block(reg, block)
+                                                                   : unregister_block(reg, block);
     if (error != win32_error::success) return {script_fault::registry, error, 0};
   }
   return {};
 }
 
 script_result apply_registry_script(registry& reg, std::u16string_view text,
-                                    const registry_replacements& replacements, script_mode mode) noexcept {
+                                    const registry_replacements& replacements,
+                                    script_mode mode) noexcept {
   registry_script script;
   {
     std::u16string expanded;

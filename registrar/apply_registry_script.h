@@ -25,11 +25,13 @@ enum class script_mode { registration, unregistration };
 
 // Applies a parsed script. Allocates nothing, so a registration that fails for want of memory
 // can still roll itself back.
-script_result run_registry_script(registry& reg, const registry_script& script, script_mode mode) noexcept;
+script_result run_registry_script(registry& reg, const registry_script& script,
+                                  script_mode mode) noexcept;
 
 // Replaces the %NAME%s of text, parses it and runs it. A fault of the text is found before
 // anything is written.
 script_result apply_registry_script(registry& reg, std::u16string_view text,
-                                    const registry_replacements& replacements, script_mode mode) noexcept;
+                                    const registry_replacements& replacements,
+                                    script_mode mode) noexcept;
 
 }  // namespace kelvra

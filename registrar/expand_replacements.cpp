@@ -4,7 +4,8 @@
 
 namespace kelvra {
 
-script_result expand_replacements(std::u16string_view text, const registry_replacements& replacements,
+script_result expand_replacements(std::u16string_view text,
+                                  const registry_replacements& replacements,
                                   std::u16string& expanded) noexcept {
   return registrar_boundary([&]() -> script_result {
     expanded.clear();
@@ -19,7 +20,8 @@ script_result expand_replacements(std::u16string_view text, const registry_repla
       if (percent == std::u16string_view::npos) break;
 
       const std::size_t closing = text.find(u'%', percent + 1);
-      if (closing == std::u16string_view::npos) return text_fault(script_fault::unclosed_replacement, line);
+      if (closing == std::u16string_view::npos)
+        return text_fault(script_fault::unclosed_replacement, line);
       const std::u16string_view name = text.substr(percent + 1, closing - percent - 1);
       if (name.empty()) {
         expanded.push_back(u'%');

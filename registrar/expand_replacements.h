@@ -12,7 +12,8 @@ namespace kelvra {
 
 // Writes the replaced text to expanded. A name without a replacement, or a percent sign
 // without a closing one, is a fault of the text at the line where its first percent sign stands.
-script_result expand_replacements(std::u16string_view text, const registry_replacements& replacements,
+script_result expand_replacements(std::u16string_view text,
+                                  const registry_replacements& replacements,
                                   std::u16string& expanded) noexcept;
 
 }  // namespace kelvra

@@ -50,7 +50,8 @@ registry_error memory_registry::injected(registry_operation operation, const nod
     std::u16string path = path_of(parent);
     if (name != nullptr) path += (path.empty() ? u"" : u"\\") + *name;
     for (const key_fault& fault : key_faults_) {
-      if (fault.operation == operation && registry_names_equal(fault.path, path)) return fault.error;
+      if (fault.operation == operation && registry_names_equal(fault.path, path))
+        return fault.error;
     }
     return win32_error::success;
   });
@@ -107,7 +108,8 @@ registry_error memory_registry::set_string_value(registry_key* key, const std::u
   });
 }
 
-registry_error memory_registry::delete_value(registry_key* key, const std::u16string& name) noexcept {
+registry_error memory_registry::delete_value(registry_key* key,
+                                             const std::u16string& name) noexcept {
   node* n = as_node(key);
   RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::delete_value, n, nullptr));
   const auto found = n->values.find(std::u16string_view(name));
@@ -116,7 +118,8 @@ registry_error memory_registry::delete_value(registry_key* key, const std::u16st
   return win32_error::success;
 }
 
-registry_error memory_registry::delete_key(registry_key* parent, const std::u16string& name) noexcept {
+registry_error memory_registry::delete_key(registry_key* parent,
+                                           const std::u16string& name) noexcept {
   node* p = as_node(parent);
   RETURN_IF_REGISTRAR_FAILED(injected(registry_operation::delete_key, p, &name));
   const auto found = p->subkeys.find(std::u16string_view(name));
@@ -153,7 +156,8 @@ void memory_registry::fail_operation(std::size_t n, registry_error error) noexce
   fail_at_error_ = error;
 }
 
-void memory_registry::fail_on(registry_operation operation, std::u16string_view path, registry_error error) {
+void memory_registry::fail_on(registry_operation operation, std::u16string_view path,
+                              registry_error error) {
   key_faults_.push_back({operation, std::u16string(path), error});
 }
 
@@ -183,7 +187,8 @@ memory_registry::node* memory_registry::find_path(std::u16string_view path, bool
 
 void memory_registry::add_key(std::u16string_view path) { find_path(path, true); }
 
-void memory_registry::add_value(std::u16string_view path, std::u16string_view name, std::u16string_view value) {
+void memory_registry::add_value(std::u16string_view path, std::u16string_view name,
+                                std::u16string_view value) {
   find_path(path, true)->values.insert_or_assign(std::u16string(name), std::u16string(value));
 }
 

@@ -37,14 +37,17 @@ class memory_registry final : public registry {
   memory_registry& operator=(const memory_registry&) = delete;
 
   registry_key* root() noexcept override;
-  registry_error open_key(registry_key* parent, const std::u16string& name, registry_key** key) noexcept override;
-  registry_error create_key(registry_key* parent, const std::u16string& name, registry_key** key) noexcept override;
+  registry_error open_key(registry_key* parent, const std::u16string& name,
+                          registry_key** key) noexcept override;
+  registry_error create_key(registry_key* parent, const std::u16string& name,
+                            registry_key** key) noexcept override;
   void close_key(registry_key* key) noexcept override;
   registry_error set_string_value(registry_key* key, const std::u16string& name,
                                   const std::u16string& value) noexcept override;
   registry_error delete_value(registry_key* key, const std::u16string& name) noexcept override;
   registry_error delete_key(registry_key* parent, const std::u16string& name) noexcept override;
-  registry_error enum_subkey(registry_key* key, std::uint32_t index, std::u16string& name) noexcept override;
+  registry_error enum_subkey(registry_key* key, std::uint32_t index,
+                             std::u16string& name) noexcept override;
   registry_error count_subkeys(registry_key* key, std::uint32_t& count) noexcept override;
 
   // Faults. Operations are counted from construction; n = 1 is the next one.
@@ -82,7 +85,8 @@ class memory_registry final : public registry {
   static node* as_node(registry_key* key) noexcept { return reinterpret_cast<node*>(key); }
   registry_key* hand_out(node* n) noexcept;
   // The injected fault for this operation on the key at parent\name (name null: parent itself).
-  registry_error injected(registry_operation operation, const node* parent, const std::u16string* name) noexcept;
+  registry_error injected(registry_operation operation, const node* parent,
+                          const std::u16string* name) noexcept;
   // The key at path; missing keys on the way are created when create is set, else null.
   node* find_path(std::u16string_view path, bool create);
 

@@ -9,9 +9,9 @@
 
 // Returns the result of a registrar operation (a registry_error or a script_result) unless it
 // succeeded.
-#define RETURN_IF_REGISTRAR_FAILED(expr)                                           \
-  do {                                                                             \
-    auto registrar_result_returned_ = (expr);                                      \
+#define RETURN_IF_REGISTRAR_FAILED(expr)                                                           \
+  do {                                                                                             \
+    auto registrar_result_returned_ = (expr);                                                      \
     if (::kelvra::registrar_failed(registrar_result_returned_)) return registrar_result_returned_; \
   } while (0)
 
@@ -21,9 +21,9 @@ using registry_error = std::int32_t;
 
 namespace win32_error {
 inline constexpr registry_error success = 0;
-inline constexpr registry_error file_not_found = 2;   // the key or value does not exist
+inline constexpr registry_error file_not_found = 2;  // the key or value does not exist
 inline constexpr registry_error access_denied = 5;
-inline constexpr registry_error invalid_data = 13;    // a malformed registry script
+inline constexpr registry_error invalid_data = 13;  // a malformed registry script
 inline constexpr registry_error outofmemory = 14;
 inline constexpr registry_error no_more_items = 259;  // subkey enumeration has ended
 }  // namespace win32_error
@@ -35,7 +35,9 @@ constexpr result_code hresult_from_registry_error(registry_error error) noexcept
   return error <= 0 ? error : hresult_from_win32(static_cast<std::uint32_t>(error));
 }
 
-inline bool registrar_failed(registry_error error) noexcept { return error != win32_error::success; }
+inline bool registrar_failed(registry_error error) noexcept {
+  return error != win32_error::success;
+}
 
 // What a registrar operation that ran out of memory answers, for each kind of result.
 template <class Result>

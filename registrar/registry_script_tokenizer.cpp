@@ -5,10 +5,13 @@ namespace {
 
 // U+0000 counts as white space between tokens, so a terminator after the text changes nothing.
 constexpr bool is_space(char16_t c) noexcept {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\0';
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' ||
+         c == u'\0';
 }
 
-constexpr bool ends_bare_word(char16_t c) noexcept { return is_space(c) || c == u'=' || c == u'\''; }
+constexpr bool ends_bare_word(char16_t c) noexcept {
+  return is_space(c) || c == u'=' || c == u'\'';
+}
 
 // A brace in a bare word is allowed only as the whole word "{" or "}", or around a whole
 // {braced} text with no brace inside.

@@ -22,14 +22,17 @@ class win32_registry final : public registry {
   explicit win32_registry(HKEY root = HKEY_CLASSES_ROOT) noexcept : root_(root) {}
 
   registry_key* root() noexcept override;
-  registry_error open_key(registry_key* parent, const std::u16string& name, registry_key** key) noexcept override;
-  registry_error create_key(registry_key* parent, const std::u16string& name, registry_key** key) noexcept override;
+  registry_error open_key(registry_key* parent, const std::u16string& name,
+                          registry_key** key) noexcept override;
+  registry_error create_key(registry_key* parent, const std::u16string& name,
+                            registry_key** key) noexcept override;
   void close_key(registry_key* key) noexcept override;
   registry_error set_string_value(registry_key* key, const std::u16string& name,
                                   const std::u16string& value) noexcept override;
   registry_error delete_value(registry_key* key, const std::u16string& name) noexcept override;
   registry_error delete_key(registry_key* parent, const std::u16string& name) noexcept override;
-  registry_error enum_subkey(registry_key* key, std::uint32_t index, std::u16string& name) noexcept override;
+  registry_error enum_subkey(registry_key* key, std::uint32_t index,
+                             std::u16string& name) noexcept override;
   registry_error count_subkeys(registry_key* key, std::uint32_t& count) noexcept override;
 
  private:

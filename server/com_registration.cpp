@@ -47,7 +47,8 @@ HRESULT update_type_library(bool registering) noexcept {
 // register mode has undone itself (the interpreter applies a failed script again in unregister
 // mode).
 using registration_step = HRESULT (*)(bool registering) noexcept;
-constexpr registration_step registration_steps[] = {&apply_appid_script, &update_object_map, &update_type_library};
+constexpr registration_step registration_steps[] = {&apply_appid_script, &update_object_map,
+                                                    &update_type_library};
 
 }  // namespace
 

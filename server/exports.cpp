@@ -16,10 +16,6 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) noexcept {
 
 STDAPI DllCanUnloadNow() noexcept { return kelvra::process_can_unload_now(); }
 
-STDAPI DllRegisterServer() noexcept {
-  return kelvra::register_server();
-}
+STDAPI DllRegisterServer() noexcept { return kelvra::register_server(); }
 
-STDAPI DllUnregisterServer() noexcept {
-  return kelvra::unregister_server();
-}
+STDAPI DllUnregisterServer() noexcept { return kelvra::unregister_server(); }

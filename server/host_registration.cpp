@@ -44,7 +44,8 @@ class description_array {
     element->vt = VT_BSTR;
     element->bstrVal = SysAllocString(text);
     if (element->bstrVal == nullptr) return false;
-    return SUCCEEDED(VariantCopyInd(&static_cast<VARIANT*>(array_.get()->pvData)[index], element.get()));
+    return SUCCEEDED(
+        VariantCopyInd(&static_cast<VARIANT*>(array_.get()->pvData)[index], element.get()));
   }
 
  private:
@@ -86,7 +87,8 @@ HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* de
 
   description_array array;
   RETURN_HR_IF(E_OUTOFMEMORY, array.get() == nullptr);
-  const wchar_t* const texts[description_size] = {L"Title", title, L"Description", description, L"Icon", icon};
+  const wchar_t* const texts[description_size] = {L"Title",    title,   L"Description",
+                                                  description, L"Icon", icon};
   for (LONG i = 0; i < description_size; ++i) {
     RETURN_HR_IF(E_OUTOFMEMORY, !array.put(i, texts[i]));
   }
@@ -112,7 +114,8 @@ HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* de
   if (FAILED(result)) return withdraw(result);
   if (!registration) return withdraw(E_POINTER);
   // The registration is used as it comes: its table is that of IHostIndexingRegistration.
-  IHostIndexingRegistration* indexing = reinterpret_cast<IHostIndexingRegistration*>(registration.get());
+  IHostIndexingRegistration* indexing =
+      reinterpret_cast<IHostIndexingRegistration*>(registration.get());
   result = indexing->RegisterForExtension(nullptr);
   if (FAILED(result)) return withdraw(result);
   for (std::int32_t i = 0; i < extension_count; ++i) {

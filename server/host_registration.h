@@ -26,7 +26,7 @@ HRESULT RegisterWithHost(REFCLSID clsid, const wchar_t* title, const wchar_t* de
                          host_registrar_creator create_registrar = &create_host_registrar) noexcept;
 
 // RemoveComponent with the CLSID's text; its result is the result.
-HRESULT UnregisterFromHost(REFCLSID clsid,
-                           host_registrar_creator create_registrar = &create_host_registrar) noexcept;
+HRESULT UnregisterFromHost(
+    REFCLSID clsid, host_registrar_creator create_registrar = &create_host_registrar) noexcept;
 
 }  // namespace kelvra

@@ -16,7 +16,8 @@ namespace {
 
 // CIndexKelvra's registry entries are those of the class script, with no extra replacements.
 HRESULT update_index_kelvra_registry(bool registering) noexcept {
-  return ApplyRegistryScript(CGoogleDesktopComponentKelvraModule::class_script_resource, registering, {});
+  return ApplyRegistryScript(CGoogleDesktopComponentKelvraModule::class_script_resource,
+                             registering, {});
 }
 
 constinit ObjectMapEntry object_map[] = {

@@ -36,7 +36,8 @@ HRESULT read_script_resource(int resource_id, std::wstring& text) {
   const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, nullptr, 0);
   RETURN_LAST_ERROR_IF(length == 0);
   text.resize(static_cast<size_t>(length));
-  RETURN_LAST_ERROR_IF(MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, text.data(), length) == 0);
+  RETURN_LAST_ERROR_IF(MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, size, text.data(), length) ==
+                       0);
   return S_OK;
 }
 
@@ -55,14 +56,15 @@ HRESULT ApplyRegistryScript(int resource_id, bool registering,
 
     std::wstring path;
     RETURN_IF_FAILED(this_module_path(registration_path_buffer, path));
-    RETURN_IF_FAILED(hresult_from_registry_error(replacements.add(u"Module", double_single_quotes(path))));
+    RETURN_IF_FAILED(
+        hresult_from_registry_error(replacements.add(u"Module", double_single_quotes(path))));
 
     std::wstring text;
     RETURN_IF_FAILED(read_script_resource(resource_id, text));
     win32_registry registry;
-    const script_result result =
-        apply_registry_script(registry, utf16_view(text), replacements,
-                              registering ? script_mode::registration : script_mode::unregistration);
+    const script_result result = apply_registry_script(
+        registry, utf16_view(text), replacements,
+        registering ? script_mode::registration : script_mode::unregistration);
     return result.hresult();
   });
 }

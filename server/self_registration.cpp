@@ -22,7 +22,8 @@ HRESULT register_server() noexcept {
     RETURN_HR_IF(E_UNEXPECTED, written < 0);
     icon.resize(static_cast<size_t>(written));
     const wchar_t* const extensions[] = {host_extension};
-    return RegisterWithHost(CLSID_IndexKelvra, host_title, host_description, icon.c_str(), 1, extensions);
+    return RegisterWithHost(CLSID_IndexKelvra, host_title, host_description, icon.c_str(), 1,
+                            extensions);
   });
 }
 

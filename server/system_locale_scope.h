@@ -7,7 +7,9 @@ namespace kelvra {
 
 class system_locale_scope {
  public:
-  system_locale_scope() noexcept : previous_(GetThreadLocale()) { SetThreadLocale(LOCALE_SYSTEM_DEFAULT); }
+  system_locale_scope() noexcept : previous_(GetThreadLocale()) {
+    SetThreadLocale(LOCALE_SYSTEM_DEFAULT);
+  }
   system_locale_scope(const system_locale_scope&) = delete;
   system_locale_scope& operator=(const system_locale_scope&) = delete;
   ~system_locale_scope() { SetThreadLocale(previous_); }

@@ -38,7 +38,8 @@ HRESULT register_type_library() noexcept {
     // library that names no help file, and none at all when the library cannot say.
     unique_bstr help_file;
     std::wstring help_directory;
-    const bool has_help = SUCCEEDED(library->GetDocumentation(-1, nullptr, nullptr, nullptr, help_file.put()));
+    const bool has_help =
+        SUCCEEDED(library->GetDocumentation(-1, nullptr, nullptr, nullptr, help_file.put()));
     if (has_help && help_file) {
       const std::wstring_view file(help_file.get(), SysStringLen(help_file.get()));
       const size_t cut = file.find_last_of(L"\\/:");
@@ -57,10 +58,12 @@ HRESULT unregister_type_library() noexcept {
     RETURN_IF_FAILED(library->GetLibAttr(&attributes));
     const TLIBATTR copy = *attributes;
     library->ReleaseTLibAttr(attributes);
-    const HRESULT removed = UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+    const HRESULT removed =
+        UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
     // A library that is not registered is nothing to remove. The platform says so in several
     // ways: Windows with a registry or loading error, Wine with E_INVALIDARG.
-    const bool not_registered = removed == TYPE_E_REGISTRYACCESS || removed == TYPE_E_CANTLOADLIBRARY ||
+    const bool not_registered = removed == TYPE_E_REGISTRYACCESS ||
+                                removed == TYPE_E_CANTLOADLIBRARY ||
                                 removed == TYPE_E_LIBNOTREGISTERED || removed == E_INVALIDARG;
     return not_registered ? S_OK : removed;
   });

@@ -46,7 +46,8 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   log_decoder decoder(memory, static_cast<std::size_t>(record.attributes.size));
   decoding decoded(decoder);
   const auto reading = read_log_bounded(
-      [&](std::size_t at_most, byte_consumer& to) { return file.read_bytes(at_most, to); }, decoded);
+      [&](std::size_t at_most, byte_consumer& to) { return file.read_bytes(at_most, to); },
+      decoded);
   const file_read& read = reading.source;
   record.read_failure = read.failure;
   if (is_failure(record.read_failure)) return record;
@@ -67,7 +68,8 @@ index_record make_index_record(log_file& file, text_memory& memory) {
   const utf16_view text(decoder.text_start(), decoder.text_length());
   // The title is copied out before the memory is cut down to the content, which it may follow.
   record.title = record.log.title(text);
-  record.content = utf16_view(memory.set_length(record.log.content_length), record.log.content_length);
+  record.content =
+      utf16_view(memory.set_length(record.log.content_length), record.log.content_length);
   return record;
 }
 

@@ -15,7 +15,8 @@ namespace kelvra {
 
 // The result for a file that changed while it was read: HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION),
 // what a host already meets for a log held open without read sharing, and retries later alike.
-inline constexpr result_code file_changed_while_read = hresult_from_win32(32);  // ERROR_SHARING_VIOLATION
+inline constexpr result_code file_changed_while_read =
+    hresult_from_win32(32);  // ERROR_SHARING_VIOLATION
 
 struct index_record {
   // The HRESULT of a failed attribute query; S_OK when the query succeeded.

@@ -29,7 +29,9 @@ struct log_layout {
   std::size_t title_length = 0;
 
   utf16_view content(utf16_view text) const noexcept { return text.substr(0, content_length); }
-  utf16_view title(utf16_view text) const noexcept { return text.substr(title_offset, title_length); }
+  utf16_view title(utf16_view text) const noexcept {
+    return text.substr(title_offset, title_length);
+  }
 };
 
 // Finds the content, the first line and the title of text, decoded from a log in

@@ -42,18 +42,22 @@ struct g_object_deleter {
 gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) {
   using namespace kelvra;
   try {
-    const std::unique_ptr<char, g_free_deleter> path(g_file_get_path(tracker_extract_info_get_file(info)));
+    const std::unique_ptr<char, g_free_deleter> path(
+        g_file_get_path(tracker_extract_info_get_file(info)));
     if (!path) return TRUE;  // no local file: nothing of ours to read
     const desktop::desktop_log log = desktop::read_desktop_log(path.get());
     if (!log.refusal.empty()) {
       g_debug("kelvra: %s: %s", path.get(), log.refusal.c_str());
       return TRUE;
     }
-    const std::unique_ptr<TrackerResource, g_object_deleter> resource(tracker_resource_new(nullptr));
+    const std::unique_ptr<TrackerResource, g_object_deleter> resource(
+        tracker_resource_new(nullptr));
     tracker_resource_add_uri(resource.get(), "rdf:type", "nfo:PlainTextDocument");
-    if (!log.title.empty()) tracker_resource_set_string(resource.get(), "nie:title", to_utf8(log.title).c_str());
+    if (!log.title.empty())
+      tracker_resource_set_string(resource.get(), "nie:title", to_utf8(log.title).c_str());
     if (!log.text.empty()) {
-      tracker_resource_set_string(resource.get(), "nie:plainTextContent", to_utf8(log.text).c_str());
+      tracker_resource_set_string(resource.get(), "nie:plainTextContent",
+                                  to_utf8(log.text).c_str());
     }
     tracker_extract_info_set_resource(info, resource.get());
     return TRUE;

@@ -13,14 +13,17 @@ namespace kelvra::desktop {
 
 namespace {
 
-QString qt_text(utf16_view text) { return QString::fromUtf16(text.data(), static_cast<int>(text.size())); }
+QString qt_text(utf16_view text) {
+  return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
+}
 
 }  // namespace
 
 kelvra_extractor::kelvra_extractor(QObject* parent) : ExtractorPlugin(parent) {}
 
 QStringList kelvra_extractor::mimetypes() const {
-  return {QStringLiteral("application/x-2ch-dat"), QStringLiteral("application/x-compressed-2ch-dat")};
+  return {QStringLiteral("application/x-2ch-dat"),
+          QStringLiteral("application/x-compressed-2ch-dat")};
 }
 
 void kelvra_extractor::extract(KFileMetaData::ExtractionResult* result) {

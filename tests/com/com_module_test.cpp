@@ -18,9 +18,12 @@ namespace {
 using testing::counting_unknown;
 
 // Two classes of a test object map; the second has no class-object creator.
-constexpr CLSID clsid_first = {0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x01}};
-constexpr CLSID clsid_second = {0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x02}};
-constexpr CLSID clsid_unknown = {0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x03}};
+constexpr CLSID clsid_first = {
+    0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x01}};
+constexpr CLSID clsid_second = {
+    0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x02}};
+constexpr CLSID clsid_unknown = {
+    0x1b1a7e01, 0x0c33, 0x4d2e, {0x9a, 0x51, 0x2f, 0x0e, 0x11, 0x6d, 0x77, 0x03}};
 
 HRESULT NoInstances(IUnknown*, REFIID, void** out) noexcept {
   *out = nullptr;
@@ -51,7 +54,14 @@ void CountObjectMain(bool starting) noexcept { object_main_calls += starting ? 1
 struct test_object_map {
   ObjectMapEntry entries[2] = {
       {&clsid_second, nullptr, nullptr, &NoInstances, nullptr, 0, nullptr, {}, &CountObjectMain},
-      {&clsid_first, nullptr, &CountingCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
+      {&clsid_first,
+       nullptr,
+       &CountingCreateClassObject,
+       &NoInstances,
+       nullptr,
+       0,
+       nullptr,
+       {},
        &CountObjectMain},
   };
 };
@@ -136,8 +146,8 @@ TEST_F(com_module_test, threads_racing_for_the_first_request_get_one_class_objec
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
-      results[t] = com.get_class_object(clsid_first, IID_IUnknown,
-                                      reinterpret_cast<void**>(&received[t]));
+      results[t] =
+          com.get_class_object(clsid_first, IID_IUnknown, reinterpret_cast<void**>(&received[t]));
     });
   }
   go = true;
@@ -158,12 +168,20 @@ HRESULT FakeCreateClassObject(instance_creator, REFIID iid, void** out) noexcept
   return fake_class_object->QueryInterface(iid, out);
 }
 
-TEST(com_module_lifecycle, starts_and_stops_with_the_module_object_and_releases_the_cached_class_object) {
+TEST(com_module_lifecycle,
+     starts_and_stops_with_the_module_object_and_releases_the_cached_class_object) {
   ResetCounters();
   counting_unknown class_object;
   fake_class_object = &class_object;
   ObjectMapEntry entries[1] = {
-      {&clsid_first, nullptr, &FakeCreateClassObject, &NoInstances, nullptr, 0, nullptr, {},
+      {&clsid_first,
+       nullptr,
+       &FakeCreateClassObject,
+       &NoInstances,
+       nullptr,
+       0,
+       nullptr,
+       {},
        &CountObjectMain},
   };
   LONG locks_at_module_end = -1;

@@ -27,7 +27,9 @@ constexpr LCID english_us = 0x0409;
 constexpr LCID japanese = 0x0411;
 constexpr HRESULT file_not_found = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
-void unregister_type_library() { UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, testing_support::build_syskind); }
+void unregister_type_library() {
+  UnRegisterTypeLib(LIBID_sampleLib, 1, 0, english_us, testing_support::build_syskind);
+}
 
 // The type library registered from the DLL, as self-registration registers it, for the
 // lifetime of this object.
@@ -110,8 +112,7 @@ class component_dispatch : public ::testing::Test {
 
   com_ptr<IIndexKelvra> Create() {
     com_ptr<IClassFactory> factory;
-    EXPECT_EQ(dll.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()),
-              S_OK);
+    EXPECT_EQ(dll.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()), S_OK);
     com_ptr<IIndexKelvra> object;
     if (factory) {
       EXPECT_EQ(factory->CreateInstance(nullptr, IID_IIndexKelvra, object.put_void()), S_OK);
@@ -143,9 +144,8 @@ TEST_F(component_dispatch, Invoke_needs_the_registered_library_while_the_direct_
   const HRESULT load = LoadRegTypeLib(LIBID_sampleLib, 1, 0, english_us, unregistered.put());
   ASSERT_TRUE(FAILED(load));
 
-  const invoke_outcome before =
-      InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
-                       DispatchArgument(factory_dispatch()));
+  const invoke_outcome before = InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
+                                                 DispatchArgument(factory_dispatch()));
   EXPECT_EQ(before.result, load);
   EXPECT_TRUE(event_factory->events().empty());
   com_ptr<ITypeInfo> info;
@@ -160,9 +160,8 @@ TEST_F(component_dispatch, Invoke_needs_the_registered_library_while_the_direct_
 
   // A failed load leaves the cache empty, so the next call tries again.
   const registered_type_library registration;
-  const invoke_outcome after =
-      InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
-                       DispatchArgument(factory_dispatch()));
+  const invoke_outcome after = InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
+                                                DispatchArgument(factory_dispatch()));
   EXPECT_EQ(after.result, DISP_E_EXCEPTION);
   EXPECT_EQ(after.scode, file_not_found);
   EXPECT_EQ(event_factory->events().size(), 2u);
@@ -193,7 +192,7 @@ struct names_case {
 void PrintTo(const names_case& c, std::ostream* os) { *os << c.name; }
 
 class get_ids_of_names : public registered_dispatch,
-                          public ::testing::WithParamInterface<names_case> {};
+                         public ::testing::WithParamInterface<names_case> {};
 
 TEST_P(get_ids_of_names, answers_the_type_librarys_dispids) {
   const names_case& c = GetParam();
@@ -206,17 +205,19 @@ TEST_P(get_ids_of_names, answers_the_type_librarys_dispids) {
   EXPECT_EQ(ids, c.ids);
 }
 
-INSTANTIATE_TEST_SUITE_P(names, get_ids_of_names,
-    ::testing::Values(
-        names_case{"Cached", {L"HandleFile"}, S_OK, {1}},
-        // Names that are not cached as written are matched without regard to case.
-        names_case{"LowerCase", {L"handlefile"}, S_OK, {1}},
-        names_case{"UpperCase", {L"HANDLEFILE"}, S_OK, {1}},
-        names_case{"WithParameters", {L"HandleFile", L"event_factory", L"full_path_to_file"}, S_OK,
-                   {1, 1, 0}},
-        names_case{"Prefix", {L"HandleFil"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
-        names_case{"Empty", {L""}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
-        names_case{"NullName", {nullptr}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}}),
+INSTANTIATE_TEST_SUITE_P(
+    names, get_ids_of_names,
+    ::testing::Values(names_case{"Cached", {L"HandleFile"}, S_OK, {1}},
+                      // Names that are not cached as written are matched without regard to case.
+                      names_case{"LowerCase", {L"handlefile"}, S_OK, {1}},
+                      names_case{"UpperCase", {L"HANDLEFILE"}, S_OK, {1}},
+                      names_case{"WithParameters",
+                                 {L"HandleFile", L"event_factory", L"full_path_to_file"},
+                                 S_OK,
+                                 {1, 1, 0}},
+                      names_case{"Prefix", {L"HandleFil"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+                      names_case{"Empty", {L""}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+                      names_case{"NullName", {nullptr}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(registered_dispatch, GetIDsOfNames_refuses_null_arrays) {
@@ -261,7 +262,7 @@ void InVariantsByReference(BSTR& text, IDispatch*& object, VARIANT& path, VARIAN
 }
 
 class invoke_arguments : public registered_dispatch,
-                            public ::testing::WithParamInterface<argument_case> {};
+                         public ::testing::WithParamInterface<argument_case> {};
 
 TEST_P(invoke_arguments, reach_HandleFile_converted) {
   const std::wstring file = directory.write(L"ascii.dat", "not a japanese log<>title\n");
@@ -300,8 +301,8 @@ TEST_F(registered_dispatch, a_number_for_the_path_is_converted_to_text) {
 // left a description the caller never read.
 TEST_F(registered_dispatch, a_failed_attribute_query_carries_no_earlier_description) {
   EXPECT_EQ(component->HandleFile(missing_path.get(), nullptr), E_POINTER);  // "No event factory"
-  const invoke_outcome outcome = InvokeHandleFile(*component.get(), BstrArgument(missing_path.get()),
-                                                  DispatchArgument(factory_dispatch()));
+  const invoke_outcome outcome = InvokeHandleFile(
+      *component.get(), BstrArgument(missing_path.get()), DispatchArgument(factory_dispatch()));
   EXPECT_EQ(outcome.result, DISP_E_EXCEPTION);
   EXPECT_EQ(outcome.scode, file_not_found);
   EXPECT_EQ(outcome.description, L"");
@@ -360,7 +361,7 @@ struct locale_case {
 void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
 
 class caller_locale : public registered_dispatch,
-                         public ::testing::WithParamInterface<locale_case> {
+                      public ::testing::WithParamInterface<locale_case> {
  protected:
   void SetUp() override {
     registered_dispatch::SetUp();
@@ -393,7 +394,8 @@ TEST_P(caller_locale, first_GetIDsOfNames_finds_HandleFile) {
   EXPECT_EQ(id, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(locales, caller_locale,
+INSTANTIATE_TEST_SUITE_P(
+    locales, caller_locale,
     ::testing::Values(locale_case{"EnglishUS", english_us, english_us},
                       locale_case{"Japanese", japanese, japanese},
                       locale_case{"JapaneseThreadUserDefault", japanese, LOCALE_USER_DEFAULT},

@@ -33,8 +33,7 @@ TEST_F(component_object, identity_answers_IUnknown_IDispatch_and_IIndexKelvra) {
   ASSERT_EQ(CreateComponent(nullptr, IID_IIndexKelvra, component.put_void()), S_OK);
   const com_ptr<IUnknown> unknown = component.query<IUnknown>();
   const com_ptr<IDispatch> dispatch = component.query<IDispatch>();
-  const com_ptr<ISupportErrorInfo> error_info =
-      component.query<ISupportErrorInfo>();
+  const com_ptr<ISupportErrorInfo> error_info = component.query<ISupportErrorInfo>();
   EXPECT_EQ(static_cast<void*>(unknown.get()), static_cast<void*>(component.get()));
   EXPECT_EQ(static_cast<void*>(dispatch.get()), static_cast<void*>(component.get()));
   ASSERT_TRUE(error_info);
@@ -96,11 +95,11 @@ TEST_F(component_object, failed_creation_leaves_the_lock_count_as_it_was) {
 }
 
 TEST_F(component_object, error_information_is_supported_for_IIndexKelvra_only) {
-  const com_ptr<ISupportErrorInfo> error_info =
-      Create().query<ISupportErrorInfo>();
+  const com_ptr<ISupportErrorInfo> error_info = Create().query<ISupportErrorInfo>();
   ASSERT_TRUE(error_info);
   EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(IID_IIndexKelvra), S_OK);
-  for (const IID* iid : {&IID_IDispatch, &IID_IUnknown, &IID_ISupportErrorInfo, &iid_unknown_to_map}) {
+  for (const IID* iid :
+       {&IID_IDispatch, &IID_IUnknown, &IID_ISupportErrorInfo, &iid_unknown_to_map}) {
     EXPECT_EQ(error_info->InterfaceSupportsErrorInfo(*iid), S_FALSE);
   }
 }

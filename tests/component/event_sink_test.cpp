@@ -16,7 +16,8 @@ namespace {
 
 // An event that keeps, for each property, the BSTR it was given, to tell whether a text was
 // handed on as it was.
-class bstr_keeping_event final : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
+class bstr_keeping_event final
+    : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
  public:
   struct given_text {
     std::wstring name;

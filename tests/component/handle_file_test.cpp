@@ -56,8 +56,9 @@ FILETIME march_15_2007_6am() {
 constexpr double march_15_2007_6am_date = 39156.25;
 
 void set_all_times(const std::wstring& path, const FILETIME& time) {
-  const HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(SetFileTime(h, &time, &time, &time));
   CloseHandle(h);
@@ -69,11 +70,12 @@ std::vector<std::wstring> names_of(const std::vector<event_property>& properties
   return names;
 }
 
-const std::vector<std::wstring> metadata_names = {L"uri", L"last_modified_time", L"format", L"native_size"};
+const std::vector<std::wstring> metadata_names = {L"uri", L"last_modified_time", L"format",
+                                                  L"native_size"};
 const std::vector<std::wstring> names_up_to_content = {L"uri", L"last_modified_time", L"format",
                                                        L"native_size", L"content"};
-const std::vector<std::wstring> all_names = {L"uri", L"last_modified_time", L"format",
-                                             L"native_size", L"content", L"title"};
+const std::vector<std::wstring> all_names = {
+    L"uri", L"last_modified_time", L"format", L"native_size", L"content", L"title"};
 
 class handle_file : public testing::Test {
  protected:
@@ -209,8 +211,8 @@ struct failure_case {
   test_file file;
   factory_faults faults;
   HRESULT result;
-  const wchar_t* description;              // null: no error information is set
-  std::vector<std::wstring> properties;    // accepted by the event, in order
+  const wchar_t* description;            // null: no error information is set
+  std::vector<std::wstring> properties;  // accepted by the event, in order
   bool sent = false;
 };
 
@@ -281,52 +283,134 @@ host::event_faults refusing(const wchar_t* name) {
 }
 
 const failure_case failure_cases[] = {
-    {"the factory answers no IHostEventFactory", test_file::valid_log,
-     {.factory_query_result = E_NOINTERFACE}, E_NOINTERFACE, L"No event factory", {}},
-    {"the factory query succeeds with nothing", test_file::valid_log,
-     {.factory_query_hands_out_none = true}, E_NOINTERFACE, L"No event factory", {}},
-    {"MakeEvent fails", test_file::valid_log, {.make_event_result = host_refusal}, host_refusal,
-     L"Unable to create event", {}},
-    {"MakeEvent fails and hands out an event all the same", test_file::valid_log,
-     {.make_event_result = host_refusal, .failed_make_event_hands_out_event = true}, host_refusal,
-     L"Unable to create event", {}},
-    {"MakeEvent succeeds with no event", test_file::valid_log, {.make_event_hands_out_none = true},
-     E_UNEXPECTED, L"Event does not implement IGoogleDesktopEvent", {}},
-    {"the event answers no IGoogleDesktopEvent", test_file::valid_log,
-     {.event = {.lacks_desktop_event = true}}, E_UNEXPECTED,
-     L"Event does not implement IGoogleDesktopEvent", {}},
-    {"missing file", test_file::missing_file, {}, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, {}},
-    {"missing directory", test_file::missing_directory, {}, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
-     nullptr, {}},
+    {"the factory answers no IHostEventFactory",
+     test_file::valid_log,
+     {.factory_query_result = E_NOINTERFACE},
+     E_NOINTERFACE,
+     L"No event factory",
+     {}},
+    {"the factory query succeeds with nothing",
+     test_file::valid_log,
+     {.factory_query_hands_out_none = true},
+     E_NOINTERFACE,
+     L"No event factory",
+     {}},
+    {"MakeEvent fails",
+     test_file::valid_log,
+     {.make_event_result = host_refusal},
+     host_refusal,
+     L"Unable to create event",
+     {}},
+    {"MakeEvent fails and hands out an event all the same",
+     test_file::valid_log,
+     {.make_event_result = host_refusal, .failed_make_event_hands_out_event = true},
+     host_refusal,
+     L"Unable to create event",
+     {}},
+    {"MakeEvent succeeds with no event",
+     test_file::valid_log,
+     {.make_event_hands_out_none = true},
+     E_UNEXPECTED,
+     L"Event does not implement IGoogleDesktopEvent",
+     {}},
+    {"the event answers no IGoogleDesktopEvent",
+     test_file::valid_log,
+     {.event = {.lacks_desktop_event = true}},
+     E_UNEXPECTED,
+     L"Event does not implement IGoogleDesktopEvent",
+     {}},
+    {"missing file",
+     test_file::missing_file,
+     {},
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+     nullptr,
+     {}},
+    {"missing directory",
+     test_file::missing_directory,
+     {},
+     HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+     nullptr,
+     {}},
     {"one byte over the limit", test_file::one_byte_too_large, {}, E_FAIL, invalid, {}},
     {"a size beyond 32 bits", test_file::larger_than_4_gib, {}, E_FAIL, invalid, {}},
     {"empty file", test_file::empty, {}, E_FAIL, invalid, metadata_names},
     {"ASCII text", test_file::ascii_text, {}, E_FAIL, invalid, metadata_names},
     {"UTF-8 text", test_file::utf8_text, {}, E_FAIL, invalid, metadata_names},
-    {"one line without LF", test_file::one_line_without_lf, {}, E_FAIL, invalid, names_up_to_content},
-    {"<> only after the first LF", test_file::separator_only_after_first_line, {}, E_FAIL, invalid,
+    {"one line without LF",
+     test_file::one_line_without_lf,
+     {},
+     E_FAIL,
+     invalid,
      names_up_to_content},
-    {"uri refused: nothing more is added", test_file::valid_log, {.event = refusing(L"uri")},
-     host_refusal, add_property_failed, {}},
-    {"last_modified_time refused", test_file::valid_log, {.event = refusing(L"last_modified_time")},
-     host_refusal, add_property_failed, {L"uri"}},
-    {"native_size refused", test_file::valid_log, {.event = refusing(L"native_size")}, host_refusal,
-     add_property_failed, {L"uri", L"last_modified_time", L"format"}},
-    {"content refused", test_file::valid_log, {.event = refusing(L"content")}, host_refusal,
-     add_property_failed, metadata_names},
-    {"title refused", test_file::valid_log, {.event = refusing(L"title")}, host_refusal,
-     add_property_failed, names_up_to_content},
-    {"a refused file wins over a refused uri", test_file::ascii_text, {.event = refusing(L"uri")},
-     E_FAIL, invalid, {}},
-    {"a file without LF wins over a refused content", test_file::one_line_without_lf,
-     {.event = refusing(L"content")}, E_FAIL, invalid, metadata_names},
-    {"Send fails", test_file::valid_log, {.event = {.send_result = host_refusal}}, host_refusal,
-     L"Send failed", all_names, true},
-    {"Send answers S_FALSE", test_file::valid_log, {.event = {.send_result = S_FALSE}}, S_FALSE,
-     nullptr, all_names, true},
-    {"Send answers another success code", test_file::valid_log,
-     {.event = {.send_result = static_cast<HRESULT>(0x00040005)}}, static_cast<HRESULT>(0x00040005),
-     nullptr, all_names, true},
+    {"<> only after the first LF",
+     test_file::separator_only_after_first_line,
+     {},
+     E_FAIL,
+     invalid,
+     names_up_to_content},
+    {"uri refused: nothing more is added",
+     test_file::valid_log,
+     {.event = refusing(L"uri")},
+     host_refusal,
+     add_property_failed,
+     {}},
+    {"last_modified_time refused",
+     test_file::valid_log,
+     {.event = refusing(L"last_modified_time")},
+     host_refusal,
+     add_property_failed,
+     {L"uri"}},
+    {"native_size refused",
+     test_file::valid_log,
+     {.event = refusing(L"native_size")},
+     host_refusal,
+     add_property_failed,
+     {L"uri", L"last_modified_time", L"format"}},
+    {"content refused",
+     test_file::valid_log,
+     {.event = refusing(L"content")},
+     host_refusal,
+     add_property_failed,
+     metadata_names},
+    {"title refused",
+     test_file::valid_log,
+     {.event = refusing(L"title")},
+     host_refusal,
+     add_property_failed,
+     names_up_to_content},
+    {"a refused file wins over a refused uri",
+     test_file::ascii_text,
+     {.event = refusing(L"uri")},
+     E_FAIL,
+     invalid,
+     {}},
+    {"a file without LF wins over a refused content",
+     test_file::one_line_without_lf,
+     {.event = refusing(L"content")},
+     E_FAIL,
+     invalid,
+     metadata_names},
+    {"Send fails",
+     test_file::valid_log,
+     {.event = {.send_result = host_refusal}},
+     host_refusal,
+     L"Send failed",
+     all_names,
+     true},
+    {"Send answers S_FALSE",
+     test_file::valid_log,
+     {.event = {.send_result = S_FALSE}},
+     S_FALSE,
+     nullptr,
+     all_names,
+     true},
+    {"Send answers another success code",
+     test_file::valid_log,
+     {.event = {.send_result = static_cast<HRESULT>(0x00040005)}},
+     static_cast<HRESULT>(0x00040005),
+     nullptr,
+     all_names,
+     true},
 };
 
 TEST_F(handle_file_failures, end_as_the_failure_table_says) {
@@ -394,18 +478,25 @@ const bad_path_case bad_path_cases[] = {
     {"CON", bad_path::device_con, bad_device_type, nullptr, {}},
     {"\\\\.\\NUL", bad_path::device_namespace_nul, bad_device_type, nullptr, {}},
     {"more than 32,767 units", bad_path::longer_than_32767_units, path_not_found, nullptr, {}},
-    {"more than 32,767 units after \\\\?\\", bad_path::long_path_with_prefix,
-     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, {}},
-    {"a valid log by its \\\\?\\ path", bad_path::valid_log_with_prefix, S_OK, nullptr, all_names, true},
-    {"a U+0000 inside the path, after the name of a valid log", bad_path::embedded_nul,
-     HRESULT_FROM_WIN32(ERROR_INVALID_NAME), nullptr, {}},
+    {"more than 32,767 units after \\\\?\\",
+     bad_path::long_path_with_prefix,
+     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+     nullptr,
+     {}},
+    {"a valid log by its \\\\?\\ path", bad_path::valid_log_with_prefix, S_OK, nullptr, all_names,
+     true},
+    {"a U+0000 inside the path, after the name of a valid log",
+     bad_path::embedded_nul,
+     HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
+     nullptr,
+     {}},
     {"the file vanishes before the read", bad_path::vanishes_before_the_read,
      HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, metadata_names},
-    {"the file grows past the limit before the read", bad_path::grows_past_the_limit_before_the_read,
-     E_FAIL, invalid, metadata_names},
+    {"the file grows past the limit before the read",
+     bad_path::grows_past_the_limit_before_the_read, E_FAIL, invalid, metadata_names},
     {"the file becomes a directory before the read: access denied",
-     bad_path::becomes_a_directory_before_the_read, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), nullptr,
-     metadata_names},
+     bad_path::becomes_a_directory_before_the_read, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+     nullptr, metadata_names},
     {"the file is held open without read sharing", bad_path::held_open_without_read_sharing,
      HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr, metadata_names},
 };
@@ -415,22 +506,38 @@ const bad_path_case bad_path_cases[] = {
 class bad_path_fixture {
  public:
   bad_path_fixture(bad_path path, temp_directory& files) {
-    const std::wstring valid = files.write(L"valid.dat", bytes_of(valid_log, encoding_kind::shift_jis));
+    const std::wstring valid =
+        files.write(L"valid.dat", bytes_of(valid_log, encoding_kind::shift_jis));
     switch (path) {
-      case bad_path::null_path: break;
-      case bad_path::empty_path: path_ = bstr_of(L""); break;
-      case bad_path::directory: path_ = bstr_of(files.path()); break;
-      case bad_path::device_nul: path_ = bstr_of(L"NUL"); break;
-      case bad_path::device_con: path_ = bstr_of(L"CON"); break;
-      case bad_path::device_namespace_nul: path_ = bstr_of(L"\\\\.\\NUL"); break;
+      case bad_path::null_path:
+        break;
+      case bad_path::empty_path:
+        path_ = bstr_of(L"");
+        break;
+      case bad_path::directory:
+        path_ = bstr_of(files.path());
+        break;
+      case bad_path::device_nul:
+        path_ = bstr_of(L"NUL");
+        break;
+      case bad_path::device_con:
+        path_ = bstr_of(L"CON");
+        break;
+      case bad_path::device_namespace_nul:
+        path_ = bstr_of(L"\\\\.\\NUL");
+        break;
       case bad_path::longer_than_32767_units:
         path_ = bstr_of(files.path() + L"\\" + std::wstring(32'768, L'a') + L".dat");
         break;
       case bad_path::long_path_with_prefix:
         path_ = bstr_of(L"\\\\?\\" + files.path() + L"\\" + std::wstring(32'768, L'a') + L".dat");
         break;
-      case bad_path::valid_log_with_prefix: path_ = bstr_of(L"\\\\?\\" + valid); break;
-      case bad_path::embedded_nul: path_ = bstr_of(valid + std::wstring(1, L'\0') + L".txt"); break;
+      case bad_path::valid_log_with_prefix:
+        path_ = bstr_of(L"\\\\?\\" + valid);
+        break;
+      case bad_path::embedded_nul:
+        path_ = bstr_of(valid + std::wstring(1, L'\0') + L".txt");
+        break;
       case bad_path::vanishes_before_the_read:
         path_ = bstr_of(valid);
         before_the_read([valid] { DeleteFileW(valid.c_str()); });
@@ -449,8 +556,8 @@ class bad_path_fixture {
         break;
       case bad_path::held_open_without_read_sharing:
         path_ = bstr_of(valid);
-        holder_ = CreateFileW(valid.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        holder_ = CreateFileW(valid.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(holder_, INVALID_HANDLE_VALUE);
         break;
     }
@@ -491,7 +598,9 @@ class changed_before_the_read final : public log_file {
   changed_before_the_read(BSTR path, std::function<void()> change)
       : file_(std::wstring_view(path, SysStringLen(path))), change_(std::move(change)) {}
 
-  result_code query_attributes(file_attributes& out) override { return file_.query_attributes(out); }
+  result_code query_attributes(file_attributes& out) override {
+    return file_.query_attributes(out);
+  }
   file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
     change_();
     return file_.read_bytes(at_most, to);
@@ -532,7 +641,8 @@ TEST_F(handle_file_failures, refuse_bad_paths_as_the_table_says) {
     EXPECT_EQ(events[0]->sends().size(), c.sent ? 1u : 0u);
     if (!c.properties.empty()) {
       // The path exactly as given, whatever it names.
-      EXPECT_EQ(events[0]->properties()[0].text, std::wstring(fixture.path(), SysStringLen(fixture.path())));
+      EXPECT_EQ(events[0]->properties()[0].text,
+                std::wstring(fixture.path(), SysStringLen(fixture.path())));
     }
   }
 }

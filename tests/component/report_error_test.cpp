@@ -28,11 +28,12 @@ class entered_prog_id {
   entered_prog_id() {
     clsid_key_existed_ = opens(clsid_key);
     unique_hkey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, prog_id_key, 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, prog_id_key, 0, KEY_QUERY_VALUE, key.put()) ==
+        ERROR_SUCCESS) {
       wchar_t value[256] = {};
       DWORD size = sizeof value - sizeof(wchar_t);
-      if (RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
-          ERROR_SUCCESS) {
+      if (RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                           &size) == ERROR_SUCCESS) {
         previous_ = value;
       }
     }
@@ -53,7 +54,8 @@ class entered_prog_id {
 
  private:
   static constexpr const wchar_t* clsid_key = L"CLSID\\" KELVRA_CLSID_INDEXKELVRA_TEXT;
-  static constexpr const wchar_t* prog_id_key = L"CLSID\\" KELVRA_CLSID_INDEXKELVRA_TEXT L"\\ProgID";
+  static constexpr const wchar_t* prog_id_key =
+      L"CLSID\\" KELVRA_CLSID_INDEXKELVRA_TEXT L"\\ProgID";
 
   static bool opens(const wchar_t* name) {
     unique_hkey key;
@@ -66,8 +68,9 @@ class entered_prog_id {
                               key.put(), nullptr),
               ERROR_SUCCESS);
     const DWORD size = static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t));
-    EXPECT_EQ(RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size),
+        ERROR_SUCCESS);
   }
 
   bool clsid_key_existed_ = false;
@@ -83,7 +86,9 @@ class report_error : public testing::Test {
   }
 };
 
-std::wstring text_of(const unique_bstr& text) { return text ? std::wstring(text.get()) : std::wstring(); }
+std::wstring text_of(const unique_bstr& text) {
+  return text ? std::wstring(text.get()) : std::wstring();
+}
 
 TEST_F(report_error, sets_description_guid_and_source) {
   {

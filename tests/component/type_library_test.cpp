@@ -139,8 +139,9 @@ TEST_F(type_library, dispatch_side_lists_the_whole_table_in_order) {
   EXPECT_TRUE(IsEqualGUID(attributes.guid, IID_IIndexKelvra));
   EXPECT_TRUE(attributes.wTypeFlags & TYPEFLAG_FDUAL);
   EXPECT_TRUE(attributes.wTypeFlags & TYPEFLAG_FDISPATCHABLE);
-  const wchar_t* const names[] = {L"QueryInterface", L"AddRef",  L"Release",   L"GetTypeInfoCount",
-                                  L"GetTypeInfo",    L"GetIDsOfNames", L"Invoke", L"HandleFile"};
+  const wchar_t* const names[] = {L"QueryInterface",   L"AddRef",      L"Release",
+                                  L"GetTypeInfoCount", L"GetTypeInfo", L"GetIDsOfNames",
+                                  L"Invoke",           L"HandleFile"};
   ASSERT_EQ(attributes.cFuncs, 8);
   for (UINT i = 0; i < 8; ++i) {
     FUNCDESC* function = nullptr;

@@ -54,7 +54,8 @@ TEST(file_bytes, stop_at_the_bound) {
   const struct {
     std::size_t at_most;
     std::size_t expected;
-  } cases[] = {{0, 0}, {1, 1}, {65'536, 65'536}, {200'000, 200'000}, {200'001, 200'001}, {200'002, 200'001}};
+  } cases[] = {
+      {0, 0}, {1, 1}, {65'536, 65'536}, {200'000, 200'000}, {200'001, 200'001}, {200'002, 200'001}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at_most);
     const file_bytes read = read_file_bytes(path.c_str(), c.at_most);
@@ -103,7 +104,8 @@ TEST(file_bytes, give_the_reason_a_file_cannot_be_opened) {
 // A pipe opens, but reading it would wait for a writer that may never come.
 TEST(file_bytes, do_not_read_what_is_no_disk_file) {
   const wchar_t pipe_name[] = L"\\\\.\\pipe\\kelvra-file-bytes-test";
-  const HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  const HANDLE pipe =
+      CreateNamedPipeW(pipe_name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   const file_bytes read = read_file_bytes(pipe_name, unbounded);
   EXPECT_EQ(read.failure, S_OK);

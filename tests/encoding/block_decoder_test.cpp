@@ -51,10 +51,18 @@ std::string mixed_text(const block_encoding& e) {
   std::string text;
   while (text.size() < 600) {
     switch (any(random) % 4) {
-      case 0: text += std::string(segment_ascii + 3, 'a'); break;
-      case 1: for (std::size_t k = 0; k < segment_pairs + 1; ++k) text += pair; break;
-      case 2: text += static_cast<char>(any(random)); break;
-      default: text += sample; break;
+      case 0:
+        text += std::string(segment_ascii + 3, 'a');
+        break;
+      case 1:
+        for (std::size_t k = 0; k < segment_pairs + 1; ++k) text += pair;
+        break;
+      case 2:
+        text += static_cast<char>(any(random));
+        break;
+      default:
+        text += sample;
+        break;
     }
   }
   return text + sample;
@@ -80,7 +88,8 @@ TEST_P(block_decoding, gives_the_whole_string_text_for_every_block_size_and_offs
       // are used on from one stream to the next, as finish starts a new one.
       const auto add = [&](byte_view bytes, bool last) {
         room.assign(into_memory.room_for(bytes.size()) + 8, guard);
-        const std::size_t units = last ? into_memory.finish(room.data()) : into_memory.decode(bytes, room.data());
+        const std::size_t units =
+            last ? into_memory.finish(room.data()) : into_memory.decode(bytes, room.data());
         from_buffer += last ? into_buffer.finish() : into_buffer.decode(bytes);
         for (std::size_t k = room.size() - 8; k < room.size(); ++k) ASSERT_EQ(room[k], guard);
         from_memory.append(room.data(), units);
@@ -107,15 +116,30 @@ TEST(block_decoder, keeps_an_unfinished_sequence_across_short_and_empty_blocks) 
     std::vector<const char*> blocks;  // hex bytes
     std::u16string text;
   } cases[] = {
-      {"a pair cut after its lead byte", block_decoder::running<sjis_cp932_to_unicode_engine>, {"41 82", "", "A0"},
+      {"a pair cut after its lead byte",
+       block_decoder::running<sjis_cp932_to_unicode_engine>,
+       {"41 82", "", "A0"},
        u"A\u3042"},
-      {"a lead byte before a byte that cannot trail", block_decoder::running<sjis_cp932_to_unicode_engine>,
-       {"82", "20"}, u"? "},
-      {"a lead byte at the end", block_decoder::running<sjis_cp932_to_unicode_engine>, {"41", "82", ""}, u"A?"},
-      {"SS3 a byte at a time", block_decoder::running<euc_to_unicode_engine>, {"8F", "", "B0", "A1"}, u"\u4E02"},
-      {"SS3 and one byte at the end", block_decoder::running<euc_to_unicode_engine>, {"8F", "B0"}, u"??"},
-      {"SS3 cut, then a long block", block_decoder::running<euc_to_unicode_engine>,
-       {"8F B0", "A1 41 42 43 44 45 46 47 48 49 4A"}, u"\u4E02ABCDEFGHIJ"},
+      {"a lead byte before a byte that cannot trail",
+       block_decoder::running<sjis_cp932_to_unicode_engine>,
+       {"82", "20"},
+       u"? "},
+      {"a lead byte at the end",
+       block_decoder::running<sjis_cp932_to_unicode_engine>,
+       {"41", "82", ""},
+       u"A?"},
+      {"SS3 a byte at a time",
+       block_decoder::running<euc_to_unicode_engine>,
+       {"8F", "", "B0", "A1"},
+       u"\u4E02"},
+      {"SS3 and one byte at the end",
+       block_decoder::running<euc_to_unicode_engine>,
+       {"8F", "B0"},
+       u"??"},
+      {"SS3 cut, then a long block",
+       block_decoder::running<euc_to_unicode_engine>,
+       {"8F B0", "A1 41 42 43 44 45 46 47 48 49 4A"},
+       u"\u4E02ABCDEFGHIJ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

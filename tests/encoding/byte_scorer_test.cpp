@@ -51,7 +51,11 @@ const scorer_case scorer_cases[] = {
     {"FD leaves EUC-JP and UTF-8 pending", {0xFD}, {0, 1}, {0, 0}, {0, 0}},
     {"80 is only a UTF-8 error", {0x80}, {0, 0}, {0, 0}, {0, 1}},
     {"a lead byte before a space", {0x81, 0x20}, {0, 1}, {0, 0}, {0, 1}},
-    {"the byte rejected after a lead is consumed", {0x81, 0x20, 0x82, 0xA0}, {27572, 1}, {0, 0}, {0, 3}},
+    {"the byte rejected after a lead is consumed",
+     {0x81, 0x20, 0x82, 0xA0},
+     {27572, 1},
+     {0, 0},
+     {0, 3}},
     {"EUC-JP lead before an ASCII byte", {0xA4, 0x41}, {3752, 0}, {0, 1}, {0, 1}},
     {"a NUL is an error everywhere", {0x00}, {0, 1}, {0, 1}, {0, 1}},
     {"a NUL breaks every pending sequence", {0x82, 0x00, 0xA0}, {0, 1}, {0, 1}, {0, 3}},
@@ -108,7 +112,10 @@ const single_case utf8_cases[] = {
     {"an overlong form is accepted", {0xC1, 0x81}, {0, 0}, 0},
     {"FE cannot begin a sequence", {0xFE}, {0, 1}, 0},
     {"FD expects five continuation bytes", {0xFD}, {0, 0}, -5},
-    {"an overlong form of a listed character is looked up unchanged", {0xF0, 0x83, 0x81, 0x82}, {27572, 0}, 0},
+    {"an overlong form of a listed character is looked up unchanged",
+     {0xF0, 0x83, 0x81, 0x82},
+     {27572, 0},
+     0},
 };
 
 template <class Scorer>
@@ -132,9 +139,9 @@ TEST(utf8_scorer, single_cases) {
 
 TEST(utf8_scorer, weighs_the_code_points_code_page_932_assigns) {
   // ～ as U+FF5E (not U+301C), ― as U+2015, － as U+FF0D: each listed, so each weighs something.
-  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{0xEF, 0xBD, 0x9E},
-                                                 std::vector<std::uint8_t>{0xE2, 0x80, 0x95},
-                                                 std::vector<std::uint8_t>{0xEF, 0xBC, 0x8D}}) {
+  for (const std::vector<std::uint8_t>& bytes :
+       {std::vector<std::uint8_t>{0xEF, 0xBD, 0x9E}, std::vector<std::uint8_t>{0xE2, 0x80, 0x95},
+        std::vector<std::uint8_t>{0xEF, 0xBC, 0x8D}}) {
     EXPECT_GT(tally_of<utf8_scorer>(bytes).score, 0);
   }
   EXPECT_EQ(tally_of<utf8_scorer>({0xE3, 0x80, 0x9C}).score, 0);  // U+301C is not the key

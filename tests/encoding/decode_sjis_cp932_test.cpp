@@ -23,21 +23,21 @@ TEST_P(decode_sjis_cp932_case, decodes) {
   EXPECT_EQ(decode_sjis_cp932(bytes_from_hex(GetParam().input)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(edge_cases, decode_sjis_cp932_case,
+INSTANTIATE_TEST_SUITE_P(
+    edge_cases, decode_sjis_cp932_case,
     ::testing::Values(
         decode_case{"", u""},
         // ASCII, yen sign and overline bytes and line ends pass through; so does NUL.
         decode_case{"41 5C 7E 0D 0A", units({0x41, 0x5C, 0x7E, 0x0D, 0x0A})},
-        decode_case{"41 00 42", units({0x41, 0x00, 0x42})},
-        decode_case{"82 A0", u"\u3042"}, decode_case{"93 FA 96 7B", u"\u65E5\u672C"},
-        decode_case{"81 40", u"\u3000"},
+        decode_case{"41 00 42", units({0x41, 0x00, 0x42})}, decode_case{"82 A0", u"\u3042"},
+        decode_case{"93 FA 96 7B", u"\u65E5\u672C"}, decode_case{"81 40", u"\u3000"},
         decode_case{"B1 DF", u"\uFF71\uFF9F"},
         // Bytes that are neither lead bytes nor katakana stand for themselves.
         decode_case{"80", u"\u0080"}, decode_case{"A0", u"\u00A0"}, decode_case{"FD", u"\u00FD"},
         decode_case{"FE", u"\u00FE"}, decode_case{"FF", u"\u00FF"},
         // A byte that cannot trail: only the lead byte is consumed.
-        decode_case{"81 20", u"? "}, decode_case{"81 7F", u"?\u007F"}, decode_case{"81 FD", u"?\u00FD"},
-        decode_case{"81 0A", u"?\n"},
+        decode_case{"81 20", u"? "}, decode_case{"81 7F", u"?\u007F"},
+        decode_case{"81 FD", u"?\u00FD"}, decode_case{"81 0A", u"?\n"},
         // A lead byte is a valid trail byte.
         decode_case{"81 81 40", u"\uFF1D\u0040"},
         // Unmappable pairs are consumed whole: the user-defined area, empty rows, empty cells.
@@ -50,14 +50,17 @@ INSTANTIATE_TEST_SUITE_P(edge_cases, decode_sjis_cp932_case,
         decode_case{"41 82", u"A?"}, decode_case{"82", u"?"}));
 
 // Each sequence at every place a segment of the kernel can take it ("\x82\xA0" is a hiragana).
-testing::segment_placements placements() { return {"\x82\xA0", decode_sjis_cp932, testing::reference_decode_sjis}; }
+testing::segment_placements placements() {
+  return {"\x82\xA0", decode_sjis_cp932, testing::reference_decode_sjis};
+}
 
 TEST(decode_sjis_cp932, every_single_byte_and_every_pair_decodes_as_the_reference) {
   testing::segment_placements everywhere = placements();
   for (int first = 0; first < 256; ++first) {
     ASSERT_TRUE(everywhere.decodes_as_reference(std::string(1, static_cast<char>(first)))) << first;
     for (int second = 0; second < 256; ++second) {
-      ASSERT_TRUE(everywhere.decodes_as_reference({static_cast<char>(first), static_cast<char>(second)}))
+      ASSERT_TRUE(
+          everywhere.decodes_as_reference({static_cast<char>(first), static_cast<char>(second)}))
           << first << " " << second;
     }
   }
@@ -71,17 +74,25 @@ std::string random_sjis(std::mt19937& random, std::size_t size) {
   std::string out;
   while (out.size() < size) {
     switch (kind(random)) {
-      case 0: case 1:
+      case 0:
+      case 1:
         for (int k = run(random); k > 0; --k) out += static_cast<char>(ascii(random));
         break;
-      case 2: case 3: case 4: case 5: {
+      case 2:
+      case 3:
+      case 4:
+      case 5: {
         const int l = lead(random);
         out += static_cast<char>(l < 31 ? 0x81 + l : 0xE0 + l - 31);
         out += static_cast<char>(kind(random) == 0 ? any(random) : trail(random));
         break;
       }
-      case 6: out += static_cast<char>(0xA1 + any(random) % 63); break;
-      default: out += static_cast<char>(any(random)); break;
+      case 6:
+        out += static_cast<char>(0xA1 + any(random) % 63);
+        break;
+      default:
+        out += static_cast<char>(any(random));
+        break;
     }
   }
   return out;

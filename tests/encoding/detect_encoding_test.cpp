@@ -17,16 +17,18 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string sjis_nihongo = "\x93\xFA\x96\x7B\x8C\xEA";        // 日本語
+const std::string sjis_nihongo = "\x93\xFA\x96\x7B\x8C\xEA";           // 日本語
 const std::string sjis_tekisuto = "\x83\x65\x83\x4C\x83\x58\x83\x67";  // テキスト
 const std::string sjis_post_line =
     "\x96\xBC\x96\xB3\x82\xB5\x82\xB3\x82\xF1<>sage<>2007/03/15<> \x96{\x95\xB6 <>\x91\xE8\x96\xBC\n";
 const std::string euc_post_line =
     "\xCC\xBE\xCC\xB5\xA4\xB7\xA4\xB5\xA4\xF3<>sage<>2007/03/15<> \xCB\xDC\xCA\xB8 <>\xC2\xEA\xCC\xBE\n";
-const std::string utf8_post_line = reinterpret_cast<const char*>(u8"名無しさん<>sage<>2007/03/15<> 本文 <>題名\n");
+const std::string utf8_post_line =
+    reinterpret_cast<const char*>(u8"名無しさん<>sage<>2007/03/15<> 本文 <>題名\n");
 const std::string utf16le_hello = "H\0e\0l\0l\0o\0"s;
 const std::string utf16be_hello = "\0H\0e\0l\0l\0o"s;
-const std::string hangul_bo = "\xEB\x80\x80";  // U+B000: no reading finds an error or a listed character
+const std::string hangul_bo =
+    "\xEB\x80\x80";  // U+B000: no reading finds an error or a listed character
 
 struct detection_case {
   const char* what;
@@ -37,7 +39,8 @@ struct detection_case {
 const detection_case detection_cases[] = {
     {"empty", "", encoding_kind::none},
     {"ASCII with CR LF", "hello world\r\n", encoding_kind::ascii},
-    {"ASCII sample, Shift_JIS after it", std::string(8192, 'a') + sjis_nihongo, encoding_kind::ascii},
+    {"ASCII sample, Shift_JIS after it", std::string(8192, 'a') + sjis_nihongo,
+     encoding_kind::ascii},
     // Byte-order marks.
     {"UTF-32BE mark", "\x00\x00\xFE\xFF\x00\x00\x00\x41"s, encoding_kind::utf_32be},
     {"UTF-32LE mark", "\xFF\xFE\x00\x00\x41\x00\x00\x00"s, encoding_kind::utf_32le},
@@ -54,7 +57,8 @@ const detection_case detection_cases[] = {
     {"NUL pair at 2", "\x42\x30\x00\x00"s, encoding_kind::utf_32le},
     {"NUL pair at 1 is passed over", "\x41\x00\x00\x00"s, encoding_kind::utf_16le},
     {"only the first pair counts", "\x41\x00\x00\x41\x00\x00"s, encoding_kind::utf_16be},
-    {"NUL pair at 4m + 2 deep in the sample", std::string(4098, 'a') + "\x00\x00"s, encoding_kind::utf_32le},
+    {"NUL pair at 4m + 2 deep in the sample", std::string(4098, 'a') + "\x00\x00"s,
+     encoding_kind::utf_32le},
     // Escape sequences.
     {"ESC $ B", "abc\x1B$B", encoding_kind::iso_2022_jp},
     {"ESC ( I", "abc\x1B(I", encoding_kind::iso_2022_jp},
@@ -64,21 +68,31 @@ const detection_case detection_cases[] = {
     {"an escape sequence cut by the sample end", "abc\x1B$", encoding_kind::ascii},
     {"an escape sequence after the first ESC", "\x1B(B\x1B\x1B$B", encoding_kind::iso_2022_jp},
     {"ESC before Shift_JIS", "\x1B(B" + sjis_nihongo, encoding_kind::shift_jis},
-    {"SI, no high byte", "abc\x0F" "def", encoding_kind::iso_2022_jp},
-    {"SO is plain ASCII", "abc\x0E" "def", encoding_kind::ascii},
-    {"window wholly before the text", "\x1B(B" + std::string(300, 'a') + sjis_nihongo, encoding_kind::ascii},
+    {"SI, no high byte",
+     "abc\x0F"
+     "def",
+     encoding_kind::iso_2022_jp},
+    {"SO is plain ASCII",
+     "abc\x0E"
+     "def",
+     encoding_kind::ascii},
+    {"window wholly before the text", "\x1B(B" + std::string(300, 'a') + sjis_nihongo,
+     encoding_kind::ascii},
     {"SI then Shift_JIS", "\x0F" + sjis_nihongo, encoding_kind::shift_jis},
-    {"SI beyond the window still counts", "\x1B(B" + std::string(300, 'a') + "\x0F", encoding_kind::iso_2022_jp},
+    {"SI beyond the window still counts", "\x1B(B" + std::string(300, 'a') + "\x0F",
+     encoding_kind::iso_2022_jp},
     // NUL bytes in the window.
     {"UTF-16LE without a mark", utf16le_hello, encoding_kind::utf_16le},
     {"UTF-16BE without a mark", utf16be_hello, encoding_kind::utf_16be},
     {"one NUL at an even offset", "\x61\x62\x00\x63\x64"s, encoding_kind::utf_16be},
     {"one NUL at an odd offset", "\x61\x00\x63\x64"s, encoding_kind::utf_16le},
     {"a NUL after Shift_JIS", sjis_nihongo + "\0"s + sjis_tekisuto, encoding_kind::utf_16be},
-    {"a NUL beyond the window", sjis_nihongo + std::string(300, 'a') + "\0"s, encoding_kind::shift_jis},
+    {"a NUL beyond the window", sjis_nihongo + std::string(300, 'a') + "\0"s,
+     encoding_kind::shift_jis},
     {"the window ends 256 bytes after its 4-aligned start",
      "aaa\x82\xA0" + std::string(251, 'a') + "\0"s, encoding_kind::shift_jis},
-    {"the last byte of the window counts", "aaa\x82\xA0" + std::string(250, 'a') + "\0"s, encoding_kind::utf_16le},
+    {"the last byte of the window counts", "aaa\x82\xA0" + std::string(250, 'a') + "\0"s,
+     encoding_kind::utf_16le},
     // The readings.
     {"FF alone", "\xFF", encoding_kind::euc_jp},
     {"80 alone", "\x80", encoding_kind::euc_jp},
@@ -89,7 +103,8 @@ const detection_case detection_cases[] = {
     {"a post line in Shift_JIS", sjis_post_line, encoding_kind::shift_jis},
     {"a post line in EUC-JP", euc_post_line, encoding_kind::euc_jp},
     {"a post line in UTF-8", utf8_post_line, encoding_kind::utf_8},
-    {"an error does not decide", sjis_nihongo + "\x82\xCC" + sjis_tekisuto + "\xFD", encoding_kind::shift_jis},
+    {"an error does not decide", sjis_nihongo + "\x82\xCC" + sjis_tekisuto + "\xFD",
+     encoding_kind::shift_jis},
     // Exact ties: line breaks, then charset names.
     {"tie, no line break, no name", hangul_bo, encoding_kind::shift_jis},
     {"tie, LF", hangul_bo + "\n", encoding_kind::euc_jp},
@@ -97,7 +112,8 @@ const detection_case detection_cases[] = {
     {"tie, CR", hangul_bo + "\r", encoding_kind::shift_jis},
     {"tie, LF CR", hangul_bo + "\n\r", encoding_kind::shift_jis},
     {"tie, LF and a lone CR apart", "\r " + hangul_bo + "\n", encoding_kind::euc_jp},
-    {"tie, CR LF far beyond the window", hangul_bo + "\n" + std::string(1000, ' ') + "\r\n", encoding_kind::shift_jis},
+    {"tie, CR LF far beyond the window", hangul_bo + "\n" + std::string(1000, ' ') + "\r\n",
+     encoding_kind::shift_jis},
     {"tie, UTF-8 named", "UTF-8 " + hangul_bo, encoding_kind::utf_8},
     {"tie, utf-8 is no name", "utf-8 " + hangul_bo, encoding_kind::shift_jis},
     {"tie, EUC-JP named", "EUC-JP " + hangul_bo, encoding_kind::euc_jp},
@@ -106,36 +122,46 @@ const detection_case detection_cases[] = {
     {"tie, EUC before Shift_JIS", "EUC Shift_JIS " + hangul_bo, encoding_kind::euc_jp},
     {"tie, UTF-8 before sjis", "UTF-8 sjis " + hangul_bo, encoding_kind::utf_8},
     {"tie, sjis before UTF-8", "sjis UTF-8 " + hangul_bo, encoding_kind::shift_jis},
-    {"tie, UTF-8 before EUC but after SJIS", "SJIS UTF-8 EUC " + hangul_bo, encoding_kind::shift_jis},
+    {"tie, UTF-8 before EUC but after SJIS", "SJIS UTF-8 EUC " + hangul_bo,
+     encoding_kind::shift_jis},
     {"tie, UTF-8 after EUC", "EUC UTF-8 " + hangul_bo, encoding_kind::euc_jp},
     {"tie, x-sjis holds sjis", "x-sjis " + hangul_bo, encoding_kind::shift_jis},
     {"tie, SHIFT_JIS is no name", "SHIFT_JIS euc " + hangul_bo, encoding_kind::euc_jp},
     {"tie, shift-jis and Shift-JIS", "shift-jis " + hangul_bo, encoding_kind::shift_jis},
-    {"tie, a name after the window", hangul_bo + std::string(500, ' ') + "EUC", encoding_kind::euc_jp},
+    {"tie, a name after the window", hangul_bo + std::string(500, ' ') + "EUC",
+     encoding_kind::euc_jp},
     // The window near the end of the 8192-byte sample.
-    {"window at 8000 to 8191", std::string(8000, 'a') + sjis_nihongo + std::string(1000, 'b'), encoding_kind::shift_jis},
-    {"window cut by the sample end", std::string(8190, 'a') + "\x93\xFA\x96\x7B", encoding_kind::shift_jis},
+    {"window at 8000 to 8191", std::string(8000, 'a') + sjis_nihongo + std::string(1000, 'b'),
+     encoding_kind::shift_jis},
+    {"window cut by the sample end", std::string(8190, 'a') + "\x93\xFA\x96\x7B",
+     encoding_kind::shift_jis},
     {"window starts at a multiple of 4", std::string(8189, 'a') + "\xB1", encoding_kind::shift_jis},
-    {"first high byte is the last of the sample", std::string(8191, 'a') + "\x82\xA0", encoding_kind::euc_jp},
+    {"first high byte is the last of the sample", std::string(8191, 'a') + "\x82\xA0",
+     encoding_kind::euc_jp},
     {"NUL just beyond the sample", std::string(8191, 'a') + "\x82\0"s, encoding_kind::euc_jp},
-    {"ESC sequence crossing the sample end", std::string(8190, 'a') + "\x1B$B", encoding_kind::ascii},
-    {"NUL pair crossing the sample end", std::string(8190, 'a') + "\xA4\0\0"s, encoding_kind::utf_16le},
+    {"ESC sequence crossing the sample end", std::string(8190, 'a') + "\x1B$B",
+     encoding_kind::ascii},
+    {"NUL pair crossing the sample end", std::string(8190, 'a') + "\xA4\0\0"s,
+     encoding_kind::utf_16le},
 };
 
 TEST(detect_encoding, answers_by_the_rules) {
   for (const detection_case& c : detection_cases) {
-    EXPECT_EQ(name_of(detect_encoding(c.input, default_sample_limit)), name_of(c.expected)) << c.what;
+    EXPECT_EQ(name_of(detect_encoding(c.input, default_sample_limit)), name_of(c.expected))
+        << c.what;
   }
 }
 
 TEST(detect_encoding, reads_only_the_sample) {
   EXPECT_EQ(detect_encoding(sjis_nihongo, 0), encoding_kind::none);
   EXPECT_EQ(detect_encoding("abc" + sjis_nihongo, 3), encoding_kind::ascii);
-  EXPECT_EQ(detect_encoding("abc" + sjis_nihongo, 4), encoding_kind::euc_jp);  // 93 alone: a pending lead
+  EXPECT_EQ(detect_encoding("abc" + sjis_nihongo, 4),
+            encoding_kind::euc_jp);  // 93 alone: a pending lead
   EXPECT_EQ(detect_encoding("\xFF\xFE\x00\x00"s, 2), encoding_kind::utf_16le);
   // The bytes beyond the sample are never touched: a view that ends in the middle of a buffer.
   const std::string buffer = sjis_nihongo + "\0\0"s;
-  EXPECT_EQ(detect_encoding(byte_view(buffer.data(), sjis_nihongo.size()), default_sample_limit), encoding_kind::shift_jis);
+  EXPECT_EQ(detect_encoding(byte_view(buffer.data(), sjis_nihongo.size()), default_sample_limit),
+            encoding_kind::shift_jis);
 }
 
 // ---- A straightforward reference of the detector --------------------------------------------
@@ -172,9 +198,12 @@ std::int64_t reference_sjis(const std::string& w) {
     } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
       if (k + 1 == w.size()) break;
       const int t = static_cast<unsigned char>(w[++k]);
-      if (t == 0 || t >= 0xFD) ++errors;
-      else if (t >= 0x40 && t != 0x7F) score += reference_weights::find(weights().sjis, b * 256 + t);
-      else ++errors;
+      if (t == 0 || t >= 0xFD)
+        ++errors;
+      else if (t >= 0x40 && t != 0x7F)
+        score += reference_weights::find(weights().sjis, b * 256 + t);
+      else
+        ++errors;
     } else {
       score += reference_weights::find(weights().sjis, b);
     }
@@ -191,8 +220,10 @@ std::int64_t reference_euc(const std::string& w) {
     } else if (b == 0x8E || (b >= 0x90 && b <= 0x9F) || (b >= 0xA1 && b <= 0xFE)) {
       if (k + 1 == w.size()) break;
       const int t = static_cast<unsigned char>(w[++k]);
-      if (t < 0x80) ++errors;
-      else score += reference_weights::find(weights().euc, b * 256 + t);
+      if (t < 0x80)
+        ++errors;
+      else
+        score += reference_weights::find(weights().euc, b * 256 + t);
     } else if (b == 0x8F) {
       // Skip up to two bytes, unless a NUL comes first.
       for (int skip = 0; skip < 2 && k + 1 < w.size(); ++skip) {
@@ -210,7 +241,14 @@ std::int64_t reference_utf8(const std::string& w) {
   std::int64_t score = 0, errors = 0;
   for (std::size_t k = 0; k < w.size(); ++k) {
     const int b = static_cast<unsigned char>(w[k]);
-    int length = b < 0x80 ? 1 : b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : b < 0xFC ? 5 : b < 0xFE ? 6 : 0;
+    int length = b < 0x80   ? 1
+                 : b < 0xC0 ? 0
+                 : b < 0xE0 ? 2
+                 : b < 0xF0 ? 3
+                 : b < 0xF8 ? 4
+                 : b < 0xFC ? 5
+                 : b < 0xFE ? 6
+                            : 0;
     if (b == 0 || length == 0) {
       ++errors;
       continue;
@@ -235,7 +273,9 @@ std::int64_t reference_utf8(const std::string& w) {
 encoding_kind reference_detect(const std::string& input, std::size_t limit) {
   const std::string s = input.substr(0, limit);
   const auto has = [&](const std::string& t) { return s.find(t) != std::string::npos; };
-  const auto starts = [&](const std::string& t) { return s.compare(0, t.size(), t) == 0 && s.size() >= t.size(); };
+  const auto starts = [&](const std::string& t) {
+    return s.compare(0, t.size(), t) == 0 && s.size() >= t.size();
+  };
   if (s.empty()) return encoding_kind::none;
   if (starts("\0\0\xFE\xFF"s)) return encoding_kind::utf_32be;
   if (starts("\xFF\xFE\0\0"s)) return encoding_kind::utf_32le;
@@ -247,7 +287,9 @@ encoding_kind reference_detect(const std::string& input, std::size_t limit) {
   if (pair != std::string::npos && pair % 4 == 2) return encoding_kind::utf_32le;
   if (has("\x1B$B") || has("\x1B(I") || has("\x1B$(D")) return encoding_kind::iso_2022_jp;
   std::size_t i = 0;
-  while (i < s.size() && !(s[i] == 0 || s[i] == 0x0F || s[i] == 0x1B || static_cast<unsigned char>(s[i]) >= 0x80)) ++i;
+  while (i < s.size() &&
+         !(s[i] == 0 || s[i] == 0x0F || s[i] == 0x1B || static_cast<unsigned char>(s[i]) >= 0x80))
+    ++i;
   if (i == s.size()) return encoding_kind::ascii;
   const std::size_t start = i / 4 * 4;
   const std::string window = s.substr(start, 256);
@@ -258,9 +300,11 @@ encoding_kind reference_detect(const std::string& input, std::size_t limit) {
   }
   if (even + odd > 0) return even >= odd ? encoding_kind::utf_16be : encoding_kind::utf_16le;
   if (high == 0) return has("\x0F") ? encoding_kind::iso_2022_jp : encoding_kind::ascii;
-  const std::int64_t S = reference_sjis(window), E = reference_euc(window), U = reference_utf8(window);
+  const std::int64_t S = reference_sjis(window), E = reference_euc(window),
+                     U = reference_utf8(window);
   if (S == E && E == U) {
-    if (has("\n")) return has("\r\n") || has("\n\r") ? encoding_kind::shift_jis : encoding_kind::euc_jp;
+    if (has("\n"))
+      return has("\r\n") || has("\n\r") ? encoding_kind::shift_jis : encoding_kind::euc_jp;
     if (has("\r")) return encoding_kind::shift_jis;
     const auto first = [&](std::initializer_list<const char*> names) {
       std::size_t at = std::string::npos;
@@ -269,7 +313,8 @@ encoding_kind reference_detect(const std::string& input, std::size_t limit) {
     };
     const std::size_t none = std::string::npos;
     const std::size_t u = s.find("UTF-8");
-    const std::size_t j = first({"Shift_JIS", "shift_jis", "sjis", "Shift-JIS", "shift-jis", "SJIS"});
+    const std::size_t j =
+        first({"Shift_JIS", "shift_jis", "sjis", "Shift-JIS", "shift-jis", "SJIS"});
     const std::size_t c = first({"EUC", "euc"});
     if (u != none && (j == none || u < j) && (c == none || u < c)) return encoding_kind::utf_8;
     if (j != none && (c == none || j < c)) return encoding_kind::shift_jis;
@@ -283,10 +328,13 @@ encoding_kind reference_detect(const std::string& input, std::size_t limit) {
 // Random inputs built from the pieces the rules look at.
 std::string random_input(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {
-      "a", "hello ", "\n", "\r", "\r\n", "\n\r", "\0"s, "\0\0"s, "\x0F", "\x0E", "\x1B", "\x1B$", "\x1B$B",
-      "\x1B(I", "\x1B$(D", "\x1B(B", "$B", "UTF-8", "utf-8", "sjis", "SJIS", "Shift_JIS", "shift-jis", "EUC",
-      "euc", "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE", "\xEB\x80\x80", "\x82\xA0", "\xA4\xA2", "\xE3\x81\x82",
-      "\x81\x40", "\xA1\xA1", "\x8F\xA1\xA1", "\x8E\xB1", "\xDD\xB5", "\xFD", "\xFF", "\x80",
+      "a",        "hello ",       "\n",       "\r",        "\r\n",         "\n\r",
+      "\0"s,      "\0\0"s,        "\x0F",     "\x0E",      "\x1B",         "\x1B$",
+      "\x1B$B",   "\x1B(I",       "\x1B$(D",  "\x1B(B",    "$B",           "UTF-8",
+      "utf-8",    "sjis",         "SJIS",     "Shift_JIS", "shift-jis",    "EUC",
+      "euc",      "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE",  "\xEB\x80\x80", "\x82\xA0",
+      "\xA4\xA2", "\xE3\x81\x82", "\x81\x40", "\xA1\xA1",  "\x8F\xA1\xA1", "\x8E\xB1",
+      "\xDD\xB5", "\xFD",         "\xFF",     "\x80",
   };
   const auto& list = frequency_weights;
   std::uniform_int_distribution<int> kind(0, 9), piece(0, static_cast<int>(pieces.size()) - 1);
@@ -297,9 +345,16 @@ std::string random_input(std::mt19937& rng) {
   if (kind(rng) == 0) s.append(std::uniform_int_distribution<int>(0, 300)(rng), 'x');
   for (int n = count(rng) * 4; n > 0; --n) {
     switch (kind(rng)) {
-      case 0: case 1: case 2: s += pieces[piece(rng)]; break;
-      case 3: s += static_cast<char>(byte(rng)); break;
-      case 4: case 5: {
+      case 0:
+      case 1:
+      case 2:
+        s += pieces[piece(rng)];
+        break;
+      case 3:
+        s += static_cast<char>(byte(rng));
+        break;
+      case 4:
+      case 5: {
         // A listed character in Shift_JIS.
         const std::uint16_t code = list[listed(rng)].cp932_code;
         if (code > 0xFF) s += static_cast<char>(code >> 8);
@@ -322,7 +377,9 @@ std::string random_input(std::mt19937& rng) {
         s += static_cast<char>(code & 0xFF);
         break;
       }
-      default: s += static_cast<char>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng)); break;
+      default:
+        s += static_cast<char>(std::uniform_int_distribution<int>(0x20, 0x7E)(rng));
+        break;
     }
   }
   return s;
@@ -333,10 +390,12 @@ TEST(detect_encoding, agrees_with_a_reference_on_random_inputs) {
   std::map<encoding_kind, int> seen;
   for (int round = 0; round < 40000; ++round) {
     const std::string input = random_input(rng);
-    const std::uint32_t limit = round % 5 == 0 ? std::uniform_int_distribution<std::uint32_t>(0, 64)(rng) : 8192;
+    const std::uint32_t limit =
+        round % 5 == 0 ? std::uniform_int_distribution<std::uint32_t>(0, 64)(rng) : 8192;
     const encoding_kind expected = reference_detect(input, limit);
     ++seen[expected];
-    ASSERT_EQ(name_of(detect_encoding(input, limit)), name_of(expected)) << "round " << round << ", limit " << limit;
+    ASSERT_EQ(name_of(detect_encoding(input, limit)), name_of(expected))
+        << "round " << round << ", limit " << limit;
   }
   // The inputs reach every answer.
   EXPECT_EQ(seen.size(), 10u);

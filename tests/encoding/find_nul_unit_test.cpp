@@ -19,7 +19,8 @@ TEST(find_nul_unit, finds_the_first_unit_zero_wherever_it_stands) {
         if (at + 9 < length) text[at + 9] = u'\0';
         EXPECT_EQ(find_nul_unit(text), at) << "length " << length << ", U+0000 at " << at;
         // The search starts at the view's own first unit, wherever that lies in memory.
-        EXPECT_EQ(find_nul_unit(utf16_view(text).substr(1)), at == 0 ? (at + 9 < length ? 8 : utf16_view::npos) : at - 1);
+        EXPECT_EQ(find_nul_unit(utf16_view(text).substr(1)),
+                  at == 0 ? (at + 9 < length ? 8 : utf16_view::npos) : at - 1);
       }
     }
   }

@@ -30,7 +30,8 @@ TEST(frequency_weights, follows_the_order_file) {
     if (!line.empty() && line[0] != '#') expected += line;
   }
   std::u16string listed;
-  for (std::size_t r = 1; r < frequency_weights.size(); ++r) listed += static_cast<char16_t>(frequency_weights[r].code_point);
+  for (std::size_t r = 1; r < frequency_weights.size(); ++r)
+    listed += static_cast<char16_t>(frequency_weights[r].code_point);
   EXPECT_EQ(frequency_weights[0].code_point, U'\u3000');
   EXPECT_EQ(to_utf8(listed), expected);
 }
@@ -51,7 +52,10 @@ TEST(frequency_weights, sum_and_distribution) {
   std::map<std::int32_t, int> sharing;
   for (const frequency_weight& f : frequency_weights) ++sharing[f.weight];
   EXPECT_EQ(sharing.size(), 1148u);
-  EXPECT_EQ(std::max_element(sharing.begin(), sharing.end(), [](auto& a, auto& b) { return a.second < b.second; })->second, 9);
+  EXPECT_EQ(std::max_element(sharing.begin(), sharing.end(),
+                             [](auto& a, auto& b) { return a.second < b.second; })
+                ->second,
+            9);
   EXPECT_EQ(sharing[395578], 1);
   // Shares of the heaviest 20, 100 and 500, in tenths of a percent.
   for (const auto& [n, tenths] : {std::pair{20, 327}, {100, 658}, {500, 910}}) {
@@ -64,8 +68,8 @@ TEST(frequency_weights, bands_of_rank) {
     std::size_t first, last;
     std::int32_t heaviest, lightest;
   };
-  const band bands[] = {{1, 20, 395578, 62032},   {21, 50, 60414, 26879},  {51, 100, 26775, 10892},
-                        {101, 200, 10858, 5222},  {201, 500, 5209, 1439},  {501, 1000, 1439, 415},
+  const band bands[] = {{1, 20, 395578, 62032},  {21, 50, 60414, 26879}, {51, 100, 26775, 10892},
+                        {101, 200, 10858, 5222}, {201, 500, 5209, 1439}, {501, 1000, 1439, 415},
                         {1001, 1691, 414, 100}};
   for (const band& b : bands) {
     EXPECT_EQ(frequency_weights[b.first - 1].weight, b.heaviest) << "rank " << b.first;
@@ -81,7 +85,8 @@ TEST(frequency_weights, only_jis_x_0208_and_half_width_katakana) {
       EXPECT_EQ(f.code_point, 0xFF61 + (f.cp932_code - 0xA1u));
     } else {
       // Not NEC row 13 (lead 0x87), nor the IBM extensions (0xED, 0xEE, 0xFA-0xFC).
-      EXPECT_TRUE((lead >= 0x81 && lead <= 0x86) || (lead >= 0x88 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEA))
+      EXPECT_TRUE((lead >= 0x81 && lead <= 0x86) || (lead >= 0x88 && lead <= 0x9F) ||
+                  (lead >= 0xE0 && lead <= 0xEA))
           << std::hex << f.cp932_code;
     }
   }

@@ -36,7 +36,9 @@ std::u16string decode_with(const mapping& table, std::uint16_t key) {
   return found == table.end() ? u"?" : std::u16string(1, found->second);
 }
 
-unsigned byte_at(const std::string& bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+unsigned byte_at(const std::string& bytes, std::size_t i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ const mapping& cp932_reference_mapping() {
   static const mapping table = [] {
     mapping result = read_mapping("cp932.txt");
     // The user-defined area, which code page 932 maps to private-use units, is left out.
-    std::erase_if(result, [](const auto& entry) { return entry.first >= 0xF040 && entry.first <= 0xF9FC; });
+    std::erase_if(result,
+                  [](const auto& entry) { return entry.first >= 0xF040 && entry.first <= 0xF9FC; });
     return result;
   }();
   return table;
@@ -53,7 +56,8 @@ const mapping& cp932_reference_mapping() {
 const mapping& eucjp_reference_mapping() {
   static const mapping table = [] {
     mapping result;
-    for (unsigned b = 0xA1; b <= 0xDF; ++b) result[static_cast<std::uint16_t>(0x8E00 | b)] = char16_t(0xFF61 + b - 0xA1);
+    for (unsigned b = 0xA1; b <= 0xDF; ++b)
+      result[static_cast<std::uint16_t>(0x8E00 | b)] = char16_t(0xFF61 + b - 0xA1);
     for (int row = 1; row <= 94; ++row) {
       for (int cell = 1; cell <= 94; ++cell) {
         const auto found = cp932_reference_mapping().find(sjis_code(row, cell));
@@ -63,7 +67,8 @@ const mapping& eucjp_reference_mapping() {
       }
     }
     // Repeats of JIS X 0208 characters in the NEC row and the last IBM row.
-    for (std::uint16_t repeat : {0xADF0, 0xADF1, 0xADF2, 0xADF5, 0xADF6, 0xADF7, 0xADFA, 0xADFB, 0xADFC, 0xFCFB}) {
+    for (std::uint16_t repeat :
+         {0xADF0, 0xADF1, 0xADF2, 0xADF5, 0xADF6, 0xADF7, 0xADFA, 0xADFB, 0xADFC, 0xFCFB}) {
       result.erase(repeat);
     }
     return result;
@@ -130,8 +135,9 @@ std::u16string reference_decode_euc(const std::string& bytes) {
         out.append(bytes.size() - i, u'?');
         break;
       }
-      out += decode_with(jisx0212_reference_mapping(),
-                         static_cast<std::uint16_t>(byte_at(bytes, i + 1) << 8 | byte_at(bytes, i + 2)));
+      out += decode_with(
+          jisx0212_reference_mapping(),
+          static_cast<std::uint16_t>(byte_at(bytes, i + 1) << 8 | byte_at(bytes, i + 2)));
       i += 3;
     } else {
       out += char16_t(b);

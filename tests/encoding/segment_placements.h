@@ -37,7 +37,8 @@ class segment_placements {
   // Whether sequence decodes as the reference decodes it, everywhere.
   ::testing::AssertionResult decodes_as_reference(const std::string& sequence) {
     for (const std::string& text : {sequence, sequence + "0123456789abcdefghij"}) {
-      if (decode_(text) != reference_(text)) return ::testing::AssertionFailure() << "alone or before ASCII";
+      if (decode_(text) != reference_(text))
+        return ::testing::AssertionFailure() << "alone or before ASCII";
     }
     // What the sequence and the text after it decode to, wherever they stand.
     const std::u16string from_sequence = reference_(sequence + after_);
@@ -45,7 +46,8 @@ class segment_placements {
       text_.assign(at.before).append(sequence).append(after_);
       expected_.assign(at.decoded_before).append(from_sequence);
       if (decode_(text_) != expected_) {
-        return ::testing::AssertionFailure() << "after " << at.ascii << " ASCII bytes, at pair slot " << at.slot;
+        return ::testing::AssertionFailure()
+               << "after " << at.ascii << " ASCII bytes, at pair slot " << at.slot;
       }
     }
     return ::testing::AssertionSuccess();
@@ -53,7 +55,7 @@ class segment_placements {
 
  private:
   static constexpr std::array<std::size_t, 5> ascii_runs = {0, 1, segment_ascii - 1, segment_ascii,
-                                                             segment_ascii + 1};
+                                                            segment_ascii + 1};
   struct place {
     std::size_t ascii;
     std::size_t slot;

@@ -33,10 +33,12 @@ struct engine_kind {
 };
 
 const engine_kind engine_kinds[] = {
-    {"sjis", [] { return std::unique_ptr<engine>(new sjis_cp932_to_unicode_engine); }, decode_sjis_cp932,
-     sjis_cp932_to_unicode_engine::translate_into, "41 82 A0 B1 81 20 F0 40 85 40 80 A0 FD 81 81 40 93 FA 96 7B 00 0A FC 4C 82"},
+    {"sjis", [] { return std::unique_ptr<engine>(new sjis_cp932_to_unicode_engine); },
+     decode_sjis_cp932, sjis_cp932_to_unicode_engine::translate_into,
+     "41 82 A0 B1 81 20 F0 40 85 40 80 A0 FD 81 81 40 93 FA 96 7B 00 0A FC 4C 82"},
     {"euc", [] { return std::unique_ptr<engine>(new euc_to_unicode_engine); }, decode_euc_jp,
-     euc_to_unicode_engine::translate_into, "41 A4 A2 8E B1 8E 20 8F A2 B7 8F 41 42 A4 41 A4 20 80 8D A0 FF 8F 8F A1 A1 C6 FC 00 8F A2"},
+     euc_to_unicode_engine::translate_into,
+     "41 A4 A2 8E B1 8E 20 8F A2 B7 8F 41 42 A4 41 A4 20 80 8D A0 FF 8F 8F A1 A1 C6 FC 00 8F A2"},
 };
 
 class translate_engine : public ::testing::TestWithParam<engine_kind> {
@@ -85,7 +87,8 @@ TEST_P(translate_engine, random_pieces_of_a_long_text_give_the_whole_string_text
   std::uniform_int_distribution<int> any(0, 255), piece(0, 1500);
   std::string input;
   const std::string sample = bytes_from_hex(GetParam().sample);
-  while (input.size() < 20000) input += any(random) % 3 == 0 ? std::string(1, static_cast<char>(any(random))) : sample;
+  while (input.size() < 20000)
+    input += any(random) % 3 == 0 ? std::string(1, static_cast<char>(any(random))) : sample;
   std::unique_ptr<engine> e = GetParam().make();
   for (std::size_t from = 0; from < input.size();) {
     const std::size_t size = piece(random);
@@ -107,7 +110,9 @@ TEST_P(translate_engine, translate_into_writes_what_translate_appends_within_its
   const std::string sample = bytes_from_hex(GetParam().sample);
   while (text.size() < 4000) {
     const int kind = any(random) % 4;
-    text += kind == 0 ? std::string(1, static_cast<char>(any(random))) : kind == 1 ? std::string(40, 'a') : sample;
+    text += kind == 0   ? std::string(1, static_cast<char>(any(random)))
+            : kind == 1 ? std::string(40, 'a')
+                        : sample;
   }
   constexpr char16_t guard = u'\xABCD';
   for (std::size_t length = 0; length <= text.size(); length += length < 400 ? 1 : 97) {
@@ -119,7 +124,8 @@ TEST_P(translate_engine, translate_into_writes_what_translate_appends_within_its
     const decoded_span decoded = GetParam().translate_into(input, room.data());
     ASSERT_EQ(decoded.bytes, length - e->pending_input.size()) << length;
     ASSERT_EQ(utf16_view(room.data(), decoded.units), e->output_text) << length;
-    for (std::size_t k = length; k < room.size(); ++k) ASSERT_EQ(room[k], guard) << length << ": unit " << k;
+    for (std::size_t k = length; k < room.size(); ++k)
+      ASSERT_EQ(room[k], guard) << length << ": unit " << k;
   }
 }
 
@@ -163,20 +169,27 @@ void expect_translate(const pending_case& c) {
   EXPECT_EQ(e.pending_input, bytes_from_hex(c.pending));
 }
 
-TEST_P(sjis_pending, translate_leaves_only_an_unfinished_sequence) { expect_translate<sjis_cp932_to_unicode_engine>(GetParam()); }
-TEST_P(euc_pending, translate_leaves_only_an_unfinished_sequence) { expect_translate<euc_to_unicode_engine>(GetParam()); }
+TEST_P(sjis_pending, translate_leaves_only_an_unfinished_sequence) {
+  expect_translate<sjis_cp932_to_unicode_engine>(GetParam());
+}
+TEST_P(euc_pending, translate_leaves_only_an_unfinished_sequence) {
+  expect_translate<euc_to_unicode_engine>(GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(cases, sjis_pending,
-                         ::testing::Values(pending_case{"", u"", ""}, pending_case{"41 82", u"A", "82"},
-                                           pending_case{"82", u"", "82"}, pending_case{"82 A0", u"\u3042", ""},
-                                           pending_case{"81 20", u"? ", ""}, pending_case{"B1", u"\uFF71", ""},
-                                           pending_case{"81 81", u"\uFF1D", ""}, pending_case{"81 81 81", u"\uFF1D", "81"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, sjis_pending,
+    ::testing::Values(pending_case{"", u"", ""}, pending_case{"41 82", u"A", "82"},
+                      pending_case{"82", u"", "82"}, pending_case{"82 A0", u"\u3042", ""},
+                      pending_case{"81 20", u"? ", ""}, pending_case{"B1", u"\uFF71", ""},
+                      pending_case{"81 81", u"\uFF1D", ""},
+                      pending_case{"81 81 81", u"\uFF1D", "81"}));
 
-INSTANTIATE_TEST_SUITE_P(cases, euc_pending,
-                         ::testing::Values(pending_case{"41 A4", u"A", "A4"}, pending_case{"8F", u"", "8F"},
-                                           pending_case{"41 8F A2", u"A", "8F A2"}, pending_case{"8E", u"", "8E"},
-                                           pending_case{"8F A2 B7", u"~", ""}, pending_case{"8F 8F A1 A1", u"?", "A1"},
-                                           pending_case{"A4 41 A4", u"?", "A4"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, euc_pending,
+    ::testing::Values(pending_case{"41 A4", u"A", "A4"}, pending_case{"8F", u"", "8F"},
+                      pending_case{"41 8F A2", u"A", "8F A2"}, pending_case{"8E", u"", "8E"},
+                      pending_case{"8F A2 B7", u"~", ""}, pending_case{"8F 8F A1 A1", u"?", "A1"},
+                      pending_case{"A4 41 A4", u"?", "A4"}));
 
 }  // namespace
 }  // namespace kelvra

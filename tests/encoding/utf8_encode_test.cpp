@@ -60,10 +60,14 @@ TEST(utf8_encode, writes_each_kind_of_unit) {
       {"three bytes", u"\u0800\u65E5\uFFFF", "\xE0\xA0\x80\xE6\x97\xA5\xEF\xBF\xBF"},
       {"a surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
       {"a lone high surrogate at the end", std::u16string(1, char16_t{0xD800}), "\xEF\xBF\xBD"},
-      {"a lone low surrogate", std::u16string{char16_t{0xDC00}, u'a'}, "\xEF\xBF\xBD" "a"},
+      {"a lone low surrogate", std::u16string{char16_t{0xDC00}, u'a'},
+       "\xEF\xBF\xBD"
+       "a"},
       {"a high surrogate before a non-surrogate", std::u16string{char16_t{0xDBFF}, u'\u65E5'},
        "\xEF\xBF\xBD\xE6\x97\xA5"},
-      {"ASCII block ended by a non-ASCII unit", u"abcdefg\u00E9abcdefgh", "abcdefg\xC3\xA9" "abcdefgh"},
+      {"ASCII block ended by a non-ASCII unit", u"abcdefg\u00E9abcdefgh",
+       "abcdefg\xC3\xA9"
+       "abcdefgh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,11 +88,19 @@ std::u16string random_text(std::mt19937& random, std::size_t size) {
       case 1:
         for (int k = run(random); k > 0; --k) text += static_cast<char16_t>(ascii(random));
         break;
-      case 2: text += static_cast<char16_t>(two(random)); break;
+      case 2:
+        text += static_cast<char16_t>(two(random));
+        break;
       case 3:
-      case 4: text += static_cast<char16_t>(three(random)); break;
-      case 5: text += static_cast<char16_t>(high(random)); break;
-      case 6: text += static_cast<char16_t>(low(random)); break;
+      case 4:
+        text += static_cast<char16_t>(three(random));
+        break;
+      case 5:
+        text += static_cast<char16_t>(high(random));
+        break;
+      case 6:
+        text += static_cast<char16_t>(low(random));
+        break;
       case 7:
         text += static_cast<char16_t>(high(random));
         text += static_cast<char16_t>(low(random));

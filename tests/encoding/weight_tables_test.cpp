@@ -22,23 +22,29 @@ struct telling_row {
 };
 
 const telling_row telling_rows[] = {
-    {0x3000, 0x8140, 0xA1A1, 395578}, {0x306E, 0x82CC, 0xA4CE, 150324}, {0x30FC, 0x815B, 0xA1BC, 122124},
-    {0x3044, 0x82A2, 0xA4A4, 109859}, {0x3057, 0x82B5, 0xA4B7, 102815}, {0x3002, 0x8142, 0xA1A3, 91442},
-    {0x3067, 0x82C5, 0xA4C7, 90858},  {0x3001, 0x8141, 0xA1A2, 84908},  {0x3059, 0x82B7, 0xA4B9, 84100},
-    {0x306B, 0x82C9, 0xA4CB, 83196},  {0x3066, 0x82C4, 0xA4C6, 82905},  {0x306A, 0x82C8, 0xA4CA, 77586},
-    {0x308B, 0x82E9, 0xA4EB, 75826},  {0x3068, 0x82C6, 0xA4C8, 70988},  {0x30F3, 0x8393, 0xA5F3, 66550},
-    {0x307E, 0x82DC, 0xA4DE, 65673},  {0x305F, 0x82BD, 0xA4BF, 65549},  {0x306F, 0x82CD, 0xA4CF, 63876},
-    {0xFF1A, 0x8146, 0xA1A7, 62256},  {0x3092, 0x82F0, 0xA4F2, 62032},  {0x3042, 0x82A0, 0xA4A2, 27572},
-    {0xFF64, 0xA4, 0x8EA4, 3752},     {0xFF9D, 0xDD, 0x8EDD, 3390},     {0xFF75, 0xB5, 0x8EB5, 1097},
-    {0xFF71, 0xB1, 0x8EB1, 784},      {0xFF61, 0xA1, 0x8EA1, 720},      {0xFF62, 0xA2, 0x8EA2, 276},
-    {0x9B31, 0x9F54, 0xDDB5, 117},    {0x718A, 0x8C46, 0xB7A7, 100},
+    {0x3000, 0x8140, 0xA1A1, 395578}, {0x306E, 0x82CC, 0xA4CE, 150324},
+    {0x30FC, 0x815B, 0xA1BC, 122124}, {0x3044, 0x82A2, 0xA4A4, 109859},
+    {0x3057, 0x82B5, 0xA4B7, 102815}, {0x3002, 0x8142, 0xA1A3, 91442},
+    {0x3067, 0x82C5, 0xA4C7, 90858},  {0x3001, 0x8141, 0xA1A2, 84908},
+    {0x3059, 0x82B7, 0xA4B9, 84100},  {0x306B, 0x82C9, 0xA4CB, 83196},
+    {0x3066, 0x82C4, 0xA4C6, 82905},  {0x306A, 0x82C8, 0xA4CA, 77586},
+    {0x308B, 0x82E9, 0xA4EB, 75826},  {0x3068, 0x82C6, 0xA4C8, 70988},
+    {0x30F3, 0x8393, 0xA5F3, 66550},  {0x307E, 0x82DC, 0xA4DE, 65673},
+    {0x305F, 0x82BD, 0xA4BF, 65549},  {0x306F, 0x82CD, 0xA4CF, 63876},
+    {0xFF1A, 0x8146, 0xA1A7, 62256},  {0x3092, 0x82F0, 0xA4F2, 62032},
+    {0x3042, 0x82A0, 0xA4A2, 27572},  {0xFF64, 0xA4, 0x8EA4, 3752},
+    {0xFF9D, 0xDD, 0x8EDD, 3390},     {0xFF75, 0xB5, 0x8EB5, 1097},
+    {0xFF71, 0xB1, 0x8EB1, 784},      {0xFF61, 0xA1, 0x8EA1, 720},
+    {0xFF62, 0xA2, 0x8EA2, 276},      {0x9B31, 0x9F54, 0xDDB5, 117},
+    {0x718A, 0x8C46, 0xB7A7, 100},
 };
 
 TEST(weight_tables, telling_rows_under_every_key) {
   for (const telling_row& row : telling_rows) {
     EXPECT_EQ(weight_of(sjis_weights, row.sjis), row.weight) << std::hex << row.sjis;
     EXPECT_EQ(weight_of(euc_weights, row.euc), row.weight) << std::hex << row.euc;
-    EXPECT_EQ(weight_of(unicode_weights, row.code_point), row.weight) << std::hex << std::uint32_t{row.code_point};
+    EXPECT_EQ(weight_of(unicode_weights, row.code_point), row.weight)
+        << std::hex << std::uint32_t{row.code_point};
     EXPECT_EQ(euc_code_of(row.sjis), row.euc);
   }
   // The twenty heaviest head the list in this order.
@@ -52,8 +58,10 @@ TEST(weight_tables, telling_rows_under_every_key) {
 TEST(weight_tables, hold_the_list_and_nothing_else) {
   for (const frequency_weight& f : frequency_weights) {
     EXPECT_EQ(weight_of(sjis_weights, f.cp932_code), f.weight) << std::hex << f.cp932_code;
-    EXPECT_EQ(weight_of(euc_weights, euc_code_of(f.cp932_code)), f.weight) << std::hex << f.cp932_code;
-    EXPECT_EQ(weight_of(unicode_weights, f.code_point), f.weight) << std::hex << std::uint32_t{f.code_point};
+    EXPECT_EQ(weight_of(euc_weights, euc_code_of(f.cp932_code)), f.weight)
+        << std::hex << f.cp932_code;
+    EXPECT_EQ(weight_of(unicode_weights, f.code_point), f.weight)
+        << std::hex << std::uint32_t{f.code_point};
   }
   for (const weight_table* table : {&sjis_weights, &euc_weights, &unicode_weights}) {
     int entries = 0;
@@ -104,7 +112,9 @@ TEST(weight_tables, three_level_shape) {
         leaves.insert(bottom);
         contents.insert(*bottom);
         // No slot refers to a leaf without an entry.
-        EXPECT_TRUE(std::any_of(bottom->begin(), bottom->end(), [](std::int32_t w) { return w != 0; })) << s.name;
+        EXPECT_TRUE(std::any_of(bottom->begin(), bottom->end(), [](std::int32_t w) {
+          return w != 0;
+        })) << s.name;
       }
     }
     EXPECT_EQ(arrays, s.arrays) << s.name;

@@ -18,9 +18,11 @@
 namespace kelvra::testing_support {
 
 // The title property (PKEY_Title) and the contents property of the full-text index.
-inline constexpr GUID title_property_set = {0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}};
+inline constexpr GUID title_property_set = {
+    0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}};
 inline constexpr PROPID title_property_id = 2;
-inline constexpr GUID contents_property_set = {0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}};
+inline constexpr GUID contents_property_set = {
+    0xB725F130, 0x47EF, 0x101A, {0xA5, 0xF1, 0x02, 0x60, 0x8C, 0x9E, 0xEB, 0xAC}};
 inline constexpr PROPID contents_property_id = 19;
 
 // What a filter gave: its chunks in order, as log_chunks describes a log.
@@ -49,7 +51,8 @@ inline std::vector<log_chunk> drain_filter(IFilter* filter, ULONG buffer_size) {
       if (value == nullptr) continue;
       EXPECT_EQ(value->vt, VT_LPWSTR);
       if (value->vt == VT_LPWSTR && value->pwszVal != nullptr) {
-        chunks.push_back({log_chunk_kind::title, std::u16string(reinterpret_cast<const char16_t*>(value->pwszVal))});
+        chunks.push_back({log_chunk_kind::title,
+                          std::u16string(reinterpret_cast<const char16_t*>(value->pwszVal))});
       }
       PropVariantClear(value);
       CoTaskMemFree(value);
@@ -68,7 +71,8 @@ inline std::vector<log_chunk> drain_filter(IFilter* filter, ULONG buffer_size) {
     for (HRESULT piece_result = S_OK; piece_result == S_OK;) {
       ULONG count = buffer_size;
       piece_result = filter->GetText(&count, buffer.data());
-      EXPECT_TRUE(piece_result == S_OK || piece_result == FILTER_S_LAST_TEXT) << std::hex << piece_result;
+      EXPECT_TRUE(piece_result == S_OK || piece_result == FILTER_S_LAST_TEXT)
+          << std::hex << piece_result;
       EXPECT_LE(count, buffer_size);
       // Only a surrogate pair kept whole makes a piece short of the buffer before the last.
       if (piece_result == S_OK) {
@@ -93,7 +97,8 @@ inline std::vector<log_chunk> drain_filter(IFilter* filter, ULONG buffer_size) {
 }
 
 // Compares what a filter gave with what log_chunks says of the log.
-inline void expect_same_chunks(const std::vector<log_chunk>& got, const std::vector<log_chunk>& expected) {
+inline void expect_same_chunks(const std::vector<log_chunk>& got,
+                               const std::vector<log_chunk>& expected) {
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
     EXPECT_EQ(got[k].kind, expected[k].kind) << "chunk " << k;

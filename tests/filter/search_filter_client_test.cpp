@@ -49,7 +49,8 @@ std::wstring windows_path(const char* path) {
 std::optional<std::wstring> value_of(const std::wstring& key, const wchar_t* name = nullptr) {
   wchar_t buffer[1024];
   DWORD size = sizeof(buffer);
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   return std::wstring(buffer);
@@ -57,7 +58,8 @@ std::optional<std::wstring> value_of(const std::wstring& key, const wchar_t* nam
 
 bool key_exists(const std::wstring& key) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return false;
   RegCloseKey(opened);
   return true;
 }
@@ -162,7 +164,8 @@ TEST_F(search_filter_client, found_from_dat_gives_every_example_as_the_plain_tex
     SCOPED_TRACE(std::string(path.begin(), path.end()));
     const byte_text bytes = bytes_of_file(path);
     const thread_log log = read_thread_log(bytes);
-    const bool refused = bytes.size() > max_dat_file_size || log.refusal != thread_log_refusal::none;
+    const bool refused =
+        bytes.size() > max_dat_file_size || log.refusal != thread_log_refusal::none;
     const std::vector<log_chunk> expected = refused ? std::vector<log_chunk>() : log_chunks(log);
     if (!refused) ++accepted;
     for (const ULONG buffer_size : {1u, 7u, 4096u}) {
@@ -171,17 +174,22 @@ TEST_F(search_filter_client, found_from_dat_gives_every_example_as_the_plain_tex
       for (const bool by_stream : {true, false}) {
         SCOPED_TRACE(by_stream ? "IInitializeWithStream" : "IPersistFile");
         com_ptr<IFilter> filter;
-        ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFilter), filter.put_void()), S_OK);
+        ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFilter),
+                                   filter.put_void()),
+                  S_OK);
         if (by_stream) {
           com_ptr<IStream> stream;
-          ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, FILE_ATTRIBUTE_NORMAL,
-                                           FALSE, nullptr, stream.put()), S_OK);
-          ASSERT_EQ(filter.query<IInitializeWithStream>()->Initialize(stream.get(), STGM_READ), S_OK);
+          ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE,
+                                           FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.put()),
+                    S_OK);
+          ASSERT_EQ(filter.query<IInitializeWithStream>()->Initialize(stream.get(), STGM_READ),
+                    S_OK);
         } else {
           ASSERT_EQ(filter.query<IPersistFile>()->Load(path.c_str(), STGM_READ), S_OK);
         }
         ULONG flags = 0;
-        EXPECT_EQ(filter->Init(IFILTER_INIT_CANON_PARAGRAPHS | IFILTER_INIT_APPLY_INDEX_ATTRIBUTES, 0, nullptr, &flags),
+        EXPECT_EQ(filter->Init(IFILTER_INIT_CANON_PARAGRAPHS | IFILTER_INIT_APPLY_INDEX_ATTRIBUTES,
+                               0, nullptr, &flags),
                   refused ? FILTER_E_UNKNOWNFORMAT : S_OK);
         expect_same_chunks(drain_filter(filter.get(), buffer_size), expected);
       }
@@ -192,14 +200,17 @@ TEST_F(search_filter_client, found_from_dat_gives_every_example_as_the_plain_tex
   // LoadIFilter finds the filter from the path's extension where the platform answers it.
   if (const HMODULE query = LoadLibraryW(L"query.dll")) {
     using load_ifilter_fn = HRESULT(STDAPICALLTYPE*)(const WCHAR*, IUnknown*, void**);
-    const auto load_ifilter =
-        reinterpret_cast<load_ifilter_fn>(reinterpret_cast<void (*)()>(GetProcAddress(query, "LoadIFilter")));
+    const auto load_ifilter = reinterpret_cast<load_ifilter_fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(query, "LoadIFilter")));
     const std::wstring path = windows_path(KELVRA_EXAMPLES_DIR "/shift_jis_thread.dat");
     com_ptr<IFilter> filter;
-    const HRESULT hr = load_ifilter != nullptr ? load_ifilter(path.c_str(), nullptr, filter.put_void()) : E_NOTIMPL;
+    const HRESULT hr = load_ifilter != nullptr
+                           ? load_ifilter(path.c_str(), nullptr, filter.put_void())
+                           : E_NOTIMPL;
     if (SUCCEEDED(hr) && filter) {
       ASSERT_EQ(filter->Init(0, 0, nullptr, nullptr), S_OK);
-      expect_same_chunks(drain_filter(filter.get(), 64), log_chunks(read_thread_log(bytes_of_file(path))));
+      expect_same_chunks(drain_filter(filter.get(), 64),
+                         log_chunks(read_thread_log(bytes_of_file(path))));
     } else {
       std::printf("LoadIFilter is not answered here (0x%08lX); the lookup above stands for it\n",
                   static_cast<unsigned long>(hr));

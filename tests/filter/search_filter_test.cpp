@@ -53,7 +53,8 @@ class test_stream : public IStream {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IStream) &&
-        !IsEqualIID(iid, IID_ISequentialStream)) return E_NOINTERFACE;
+        !IsEqualIID(iid, IID_ISequentialStream))
+      return E_NOINTERFACE;
     *out = static_cast<IStream*>(this);
     AddRef();
     return S_OK;
@@ -62,11 +63,18 @@ class test_stream : public IStream {
   STDMETHODIMP_(ULONG) Release() noexcept override { return --references; }
   STDMETHODIMP Write(const void*, ULONG, ULONG*) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP SetSize(ULARGE_INTEGER) noexcept override { return E_NOTIMPL; }
-  STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) noexcept override { return E_NOTIMPL; }
+  STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                      ULARGE_INTEGER*) noexcept override {
+    return E_NOTIMPL;
+  }
   STDMETHODIMP Commit(DWORD) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP Revert() noexcept override { return E_NOTIMPL; }
-  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept override { return E_NOTIMPL; }
-  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept override { return E_NOTIMPL; }
+  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept override {
+    return E_NOTIMPL;
+  }
   STDMETHODIMP Stat(STATSTG*, DWORD) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP Clone(IStream**) noexcept override { return E_NOTIMPL; }
 
@@ -101,7 +109,9 @@ class forward_only_stream final : public test_stream {
     if (got != nullptr) *got = static_cast<ULONG>(piece);
     return piece == size ? S_OK : S_FALSE;
   }
-  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) noexcept override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) noexcept override {
+    return STG_E_INVALIDFUNCTION;
+  }
 
  private:
   std::string_view rest_;
@@ -124,14 +134,18 @@ class search_filter_test : public ::testing::Test {
   // A filter initialised with the bytes as its stream.
   com_ptr<IFilter> FilterOver(std::string_view bytes) {
     com_ptr<IFilter> filter = NewFilter();
-    EXPECT_EQ(filter.query<IInitializeWithStream>()->Initialize(memory_stream(bytes).get(), STGM_READ), S_OK);
+    EXPECT_EQ(
+        filter.query<IInitializeWithStream>()->Initialize(memory_stream(bytes).get(), STGM_READ),
+        S_OK);
     return filter;
   }
 
   dll_module module;
 };
 
-std::vector<log_chunk> chunks_of(std::string_view bytes) { return log_chunks(read_thread_log(bytes)); }
+std::vector<log_chunk> chunks_of(std::string_view bytes) {
+  return log_chunks(read_thread_log(bytes));
+}
 
 TEST_F(search_filter_test, gives_the_title_then_each_post_in_pieces_of_any_buffer_size) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
@@ -201,7 +215,8 @@ TEST_F(search_filter_test, refuses_what_HandleFile_refuses_with_no_chunk) {
 }
 
 TEST_F(search_filter_test, reads_no_more_than_one_byte_over_the_limit) {
-  const byte_text huge = bytes_of(two_posts, encoding_kind::shift_jis) + byte_text(3 * max_dat_file_size, '\n');
+  const byte_text huge =
+      bytes_of(two_posts, encoding_kind::shift_jis) + byte_text(3 * max_dat_file_size, '\n');
   com_ptr<IStream> stream = memory_stream(huge);
   com_ptr<IFilter> filter = NewFilter();
   ASSERT_EQ(filter.query<IInitializeWithStream>()->Initialize(stream.get(), STGM_READ), S_OK);
@@ -276,7 +291,8 @@ TEST_F(search_filter_test, Init_again_starts_over_from_the_first_chunk) {
   expect_same_chunks(drain_filter(filter.get(), 5), chunks_of(bytes));
 }
 
-TEST_F(search_filter_test, Init_again_on_a_stream_that_cannot_seek_starts_over_from_the_bytes_read) {
+TEST_F(search_filter_test,
+       Init_again_on_a_stream_that_cannot_seek_starts_over_from_the_bytes_read) {
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   forward_only_stream stream(bytes);
   {
@@ -345,9 +361,11 @@ TEST_F(search_filter_test, bad_arguments_and_calls_out_of_order_are_refused) {
   // One source only: a second is refused and the first kept.
   const byte_text bytes = bytes_of(two_posts, encoding_kind::shift_jis);
   ASSERT_EQ(initialize->Initialize(memory_stream(bytes).get(), STGM_READ), S_OK);
-  EXPECT_EQ(initialize->Initialize(memory_stream("x").get(), STGM_READ), HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED));
+  EXPECT_EQ(initialize->Initialize(memory_stream("x").get(), STGM_READ),
+            HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED));
   EXPECT_EQ(file->Load(L"C:\\other.dat", STGM_READ), HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED));
-  EXPECT_EQ(persist_stream->Load(memory_stream("x").get()), HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED));
+  EXPECT_EQ(persist_stream->Load(memory_stream("x").get()),
+            HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED));
 
   EXPECT_EQ(filter->Init(0, 1, nullptr, nullptr), E_INVALIDARG);
   STAT_CHUNK stat;
@@ -367,17 +385,19 @@ TEST_F(search_filter_test, bad_arguments_and_calls_out_of_order_are_refused) {
   count = 0;
   EXPECT_EQ(filter->GetText(&count, buffer), E_INVALIDARG);
   IUnknown* region = reinterpret_cast<IUnknown*>(1);
-  EXPECT_EQ(filter->BindRegion(FILTERREGION{}, IID_IUnknown, reinterpret_cast<void**>(&region)), E_NOTIMPL);
+  EXPECT_EQ(filter->BindRegion(FILTERREGION{}, IID_IUnknown, reinterpret_cast<void**>(&region)),
+            E_NOTIMPL);
   EXPECT_EQ(region, nullptr);
   // None of it lost the log.
   expect_same_chunks(drain_filter(filter.get(), 4), chunks_of(bytes));
 }
 
-TEST_F(search_filter_test, answers_its_interfaces_with_one_identity_and_aggregates_as_inner_object) {
+TEST_F(search_filter_test,
+       answers_its_interfaces_with_one_identity_and_aggregates_as_inner_object) {
   com_ptr<IFilter> filter = NewFilter();
   com_ptr<IUnknown> identity = filter.query<IUnknown>();
-  for (const IID* iid : {&__uuidof(IFilter), &__uuidof(IInitializeWithStream), &__uuidof(IPersistFile),
-                         &__uuidof(IPersistStream), &__uuidof(IPersist)}) {
+  for (const IID* iid : {&__uuidof(IFilter), &__uuidof(IInitializeWithStream),
+                         &__uuidof(IPersistFile), &__uuidof(IPersistStream), &__uuidof(IPersist)}) {
     com_ptr<IUnknown> answer;
     ASSERT_EQ(filter->QueryInterface(*iid, answer.put_void()), S_OK);
     EXPECT_EQ(answer.query<IUnknown>().get(), identity.get());
@@ -389,7 +409,8 @@ TEST_F(search_filter_test, answers_its_interfaces_with_one_identity_and_aggregat
 
   testing::counting_unknown outer;
   com_ptr<IUnknown> inner;
-  EXPECT_EQ(create_search_filter(&outer, __uuidof(IFilter), inner.put_void()), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(create_search_filter(&outer, __uuidof(IFilter), inner.put_void()),
+            CLASS_E_NOAGGREGATION);
   EXPECT_EQ(module.GetLockCount(), 0);
   ASSERT_EQ(create_search_filter(&outer, IID_IUnknown, inner.put_void()), S_OK);
   com_ptr<IFilter> through_inner;

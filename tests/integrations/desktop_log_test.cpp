@@ -14,7 +14,9 @@ namespace {
 
 std::string utf8(utf16_view text) { return to_utf8(text); }
 
-desktop_log read_example(const std::string& name) { return read_desktop_log(KELVRA_EXAMPLES_DIR "/" + name); }
+desktop_log read_example(const std::string& name) {
+  return read_desktop_log(KELVRA_EXAMPLES_DIR "/" + name);
+}
 
 TEST(desktop_log, gives_the_title_and_each_posts_plain_text_separated_by_an_empty_line) {
   const desktop_log log = read_example("shift_jis_thread.dat");
@@ -31,7 +33,8 @@ TEST(desktop_log, gives_the_title_and_each_posts_plain_text_separated_by_an_empt
   EXPECT_EQ(text.find("<a href"), std::string::npos) << text;
   // Four posts, three empty lines between them.
   std::size_t separators = 0;
-  for (std::size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2)) ++separators;
+  for (std::size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2))
+    ++separators;
   EXPECT_EQ(separators, 3u) << text;
 }
 

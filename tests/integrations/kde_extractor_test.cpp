@@ -79,7 +79,8 @@ class kde_extractor : public testing::Test {
   }
 };
 
-TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_and_refused_files_nothing) {
+TEST_F(kde_extractor,
+       gives_every_log_of_the_examples_its_title_and_spaced_text_and_refused_files_nothing) {
   const QString examples = QStringLiteral(KELVRA_EXAMPLES_DIR);
   int seen = 0;
   QDirIterator files(examples, QDir::Files, QDirIterator::Subdirectories);
@@ -90,7 +91,8 @@ TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_
     ++seen;
     const extracted got = extract(path);
     const bool compressed = name.ends_with(".gz");
-    EXPECT_EQ(got.mime, compressed ? "application/x-compressed-2ch-dat" : "application/x-2ch-dat") << name;
+    EXPECT_EQ(got.mime, compressed ? "application/x-compressed-2ch-dat" : "application/x-2ch-dat")
+        << name;
     EXPECT_TRUE(got.ours) << name;
     const auto log = logs.find(name);
     if (log == logs.end()) {
@@ -108,7 +110,8 @@ TEST_F(kde_extractor, gives_every_log_of_the_examples_its_title_and_spaced_text_
   EXPECT_EQ(seen, 12);
 }
 
-TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs_dat_gives_nothing) {
+TEST_F(kde_extractor,
+       files_of_other_kinds_keep_their_types_and_another_programs_dat_gives_nothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&](const char* name, const QByteArray& bytes) {
@@ -117,7 +120,8 @@ TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs
     file.write(bytes);
     return file.fileName();
   };
-  const extracted binary = extract(write("game_save.dat", QByteArray("\x00\x01\x02\x03SAVE\xff\xfe<>\x00\x8e\x9f", 15)));
+  const extracted binary =
+      extract(write("game_save.dat", QByteArray("\x00\x01\x02\x03SAVE\xff\xfe<>\x00\x8e\x9f", 15)));
   EXPECT_EQ(binary.mime, "application/x-2ch-dat");
   EXPECT_TRUE(binary.ours);
   EXPECT_FALSE(binary.has_title);
@@ -128,7 +132,9 @@ TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs
   EXPECT_FALSE(notes.ours);
   EXPECT_NE(notes.text.find("mirage"), std::string::npos);
 
-  EXPECT_EQ(extract(write("hello.c", "#include <stdio.h>\nint main(void) { puts(\"<>\"); }\n")).mime, "text/x-csrc");
+  EXPECT_EQ(
+      extract(write("hello.c", "#include <stdio.h>\nint main(void) { puts(\"<>\"); }\n")).mime,
+      "text/x-csrc");
 
   QFile log(QStringLiteral(KELVRA_EXAMPLES_DIR "/shift_jis_thread.dat"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -143,13 +149,15 @@ TEST_F(kde_extractor, files_of_other_kinds_keep_their_types_and_another_programs
   const QByteArray euc_bytes = euc.readAll();
   gzFile gz = gzopen(QFile::encodeName(compressed_path).constData(), "wb");
   ASSERT_NE(gz, nullptr);
-  EXPECT_EQ(gzwrite(gz, euc_bytes.constData(), static_cast<unsigned>(euc_bytes.size())), euc_bytes.size());
+  EXPECT_EQ(gzwrite(gz, euc_bytes.constData(), static_cast<unsigned>(euc_bytes.size())),
+            euc_bytes.size());
   gzclose(gz);
   const extracted compressed = extract(compressed_path);
   EXPECT_EQ(compressed.mime, "application/x-compressed-2ch-dat");
   EXPECT_TRUE(compressed.ours);
   EXPECT_EQ(compressed.title, "過去ログ倉庫の整理スレ");
-  EXPECT_NE(compressed.text.find("文字 化け に 気 を つけ て"), std::string::npos) << compressed.text;
+  EXPECT_NE(compressed.text.find("文字 化け に 気 を つけ て"), std::string::npos)
+      << compressed.text;
 
   const QByteArray gzip_header("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
   const extracted damaged = extract(write("damaged.dat.gz", gzip_header + QByteArray(16, '\0')));

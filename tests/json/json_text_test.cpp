@@ -17,12 +17,9 @@ TEST(json_text, nan_and_infinity_are_written_as_null) {
     double value;
     const char* json;
   } cases[] = {
-      {limits::quiet_NaN(), "null"},
-      {-limits::quiet_NaN(), "null"},
-      {limits::infinity(), "null"},
-      {-limits::infinity(), "null"},
-      {39524.5, "39524.5"},
-      {limits::max(), "1.7976931348623157e+308"},
+      {limits::quiet_NaN(), "null"}, {-limits::quiet_NaN(), "null"},
+      {limits::infinity(), "null"},  {-limits::infinity(), "null"},
+      {39524.5, "39524.5"},          {limits::max(), "1.7976931348623157e+308"},
   };
   for (const auto& c : cases) {
     std::string out = "[";

@@ -36,24 +36,34 @@ constexpr auto post = log_chunk_kind::post;
 const chunks_case chunks_cases[] = {
     {"title, then each post's fields as plain text, one per line",
      "@<>sage<>2007/03/15 ID:x<> # <br> # <>%\n@<><>2007/03/16<>&gt;&gt;1 <b>#</b> &amp; &quot;<>\n"sv,
-     {{title, "%"}, {post, "@\nsage\n2007/03/15 ID:x\n # \n # "}, {post, "@\n2007/03/16\n>>1 # & \""}}},
+     {{title, "%"},
+      {post, "@\nsage\n2007/03/15 ID:x\n # \n # "},
+      {post, "@\n2007/03/16\n>>1 # & \""}}},
     {"CR LF line ends: no CR in the title or in a post",
      "@<>sage<>2007/03/15<>#<>%\r\n@<><>2007/03/16<>#<>\r\n"sv,
      {{title, "%"}, {post, "@\nsage\n2007/03/15\n#"}, {post, "@\n2007/03/16\n#"}}},
-    {"an empty or blank title gives no title chunk", "@<><>2007/03/15<>#<> \n"sv,
+    {"an empty or blank title gives no title chunk",
+     "@<><>2007/03/15<>#<> \n"sv,
      {{post, "@\n2007/03/15\n#"}}},
-    {"the title is plain text", "@<><>2007/03/15<>#<> <b>%</b> &amp; % \n"sv,
+    {"the title is plain text",
+     "@<><>2007/03/15<>#<> <b>%</b> &amp; % \n"sv,
      {{title, "% & %"}, {post, "@\n2007/03/15\n#"}}},
-    {"empty lines and posts without text give no chunk", "@<><>1<>#<>%\n\n<><><><>\n@<><>3<>#<>\n"sv,
+    {"empty lines and posts without text give no chunk",
+     "@<><>1<>#<>%\n\n<><><><>\n@<><>3<>#<>\n"sv,
      {{title, "%"}, {post, "@\n1\n#"}, {post, "@\n3\n#"}}},
     {"a title field on a later line is part of that post",
-     "@<><>1<>#<>%\n@<><>2<>#<>% 2\n"sv, {{title, "%"}, {post, "@\n1\n#"}, {post, "@\n2\n#\n% 2"}}},
+     "@<><>1<>#<>%\n@<><>2<>#<>% 2\n"sv,
+     {{title, "%"}, {post, "@\n1\n#"}, {post, "@\n2\n#\n% 2"}}},
     {"a line of three fields", "@<>#<>%\n"sv, {{title, "%"}, {post, "@\n#\n%"}}},
     {"したらば: the title is the first line's sixth field, the ID follows the date",
      "1<>@<><>2010/05/05<>#<>%<>abcd1234\n3<>@<>sage<>2010/05/06<>#<><>efgh\nbroken\n"sv,
-     {{title, "%"}, {post, "@\n2010/05/05 ID:abcd1234\n#"}, {post, "@\nsage\n2010/05/06 ID:efgh\n#"}, {post, "broken"}}},
+     {{title, "%"},
+      {post, "@\n2010/05/05 ID:abcd1234\n#"},
+      {post, "@\nsage\n2010/05/06 ID:efgh\n#"},
+      {post, "broken"}}},
     {"the posts end where the content does, at its first NUL",
-     "@<><>1<>####<>%\n@<><>2<>#\0#<>\n@<><>3<>#<>\n"sv, {{title, "%"}, {post, "@\n1\n####"}, {post, "@\n2\n#"}}},
+     "@<><>1<>####<>%\n@<><>2<>#\0#<>\n@<><>3<>#<>\n"sv,
+     {{title, "%"}, {post, "@\n1\n####"}, {post, "@\n2\n#"}}},
 };
 
 TEST(log_chunks, are_the_title_and_the_text_of_each_post) {
@@ -78,7 +88,8 @@ TEST(log_chunks, are_the_title_and_the_text_of_each_post) {
 TEST(log_chunks, take_time_linear_in_a_message_of_unclosed_tags) {
   std::string message = "#";
   while (message.size() < max_dat_file_size - 128) message += "<a";
-  const thread_log read = read_thread_log(bytes_of("@<><>1<>" + message + "<>%\n", encoding_kind::shift_jis));
+  const thread_log read =
+      read_thread_log(bytes_of("@<><>1<>" + message + "<>%\n", encoding_kind::shift_jis));
   ASSERT_EQ(read.refusal, thread_log_refusal::none);
   const std::vector<log_chunk> chunks = log_chunks(read);
   ASSERT_EQ(chunks.size(), 2u);

@@ -41,7 +41,8 @@ std::u16string u16(std::string_view ascii) { return {ascii.begin(), ascii.end()}
 
 // Another class and another AppID that were there before, beside ours.
 void add_foreign_entries(memory_registry& reg) {
-  reg.add_value(u"CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", u"", u"other.dll");
+  reg.add_value(u"CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", u"",
+                u"other.dll");
   reg.add_value(u"AppID\\{00000000-0000-0000-0000-000000000002}", u"", u"Other");
 }
 
@@ -84,10 +85,11 @@ TEST(apply_registry_script, ForceRemove_clears_what_others_added_beneath_its_key
   reg.add_key(u16(with_ids("CLSID\\<CLSID>\\Programmable\\Foreign")));
   reg.add_value(u"GoogleDesktopComponentKelvra.IndexKelvra\\Foreign", u"", u"kept");
   ASSERT_TRUE(apply(reg, class_script, script_mode::registration).succeeded());
-  EXPECT_EQ(sorted(reg.contents()),
-            joined(joined(component_entries(), foreign_entries()),
-                   expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra\\Foreign",
-                                      "GoogleDesktopComponentKelvra.IndexKelvra\\Foreign : @ = kept"})));
+  EXPECT_EQ(
+      sorted(reg.contents()),
+      joined(joined(component_entries(), foreign_entries()),
+             expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra\\Foreign",
+                                "GoogleDesktopComponentKelvra.IndexKelvra\\Foreign : @ = kept"})));
 }
 
 TEST(apply_registry_script, unregistering_removes_only_keys_without_foreign_subkeys) {
@@ -105,15 +107,21 @@ TEST(apply_registry_script, unregistering_removes_only_keys_without_foreign_subk
        },
        {}},
       {"a foreign subkey keeps the ProgID key with its default value",
-       [](memory_registry& reg) { reg.add_key(u"GoogleDesktopComponentKelvra.IndexKelvra\\Foreign"); },
+       [](memory_registry& reg) {
+         reg.add_key(u"GoogleDesktopComponentKelvra.IndexKelvra\\Foreign");
+       },
        expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra",
                           "GoogleDesktopComponentKelvra.IndexKelvra : @ = IndexKelvra Class",
                           "GoogleDesktopComponentKelvra.IndexKelvra\\Foreign"})},
       {"a foreign subkey deep down keeps the keys above it",
-       [](memory_registry& reg) { reg.add_key(u16(with_ids("CLSID\\<CLSID>\\InprocServer32\\Foreign"))); },
-       expected_contents({"CLSID\\<CLSID>", "CLSID\\<CLSID> : @ = IndexKelvra Class", "CLSID\\<CLSID>\\InprocServer32",
-                          "CLSID\\<CLSID>\\InprocServer32 : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll",
-                          "CLSID\\<CLSID>\\InprocServer32\\Foreign"})},
+       [](memory_registry& reg) {
+         reg.add_key(u16(with_ids("CLSID\\<CLSID>\\InprocServer32\\Foreign")));
+       },
+       expected_contents(
+           {"CLSID\\<CLSID>", "CLSID\\<CLSID> : @ = IndexKelvra Class",
+            "CLSID\\<CLSID>\\InprocServer32",
+            "CLSID\\<CLSID>\\InprocServer32 : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll",
+            "CLSID\\<CLSID>\\InprocServer32\\Foreign"})},
       {"a named value already gone is no error",
        [](memory_registry& reg) {
          reg.remove_value(u16(with_ids("CLSID\\<CLSID>\\InprocServer32")), u"ThreadingModel");
@@ -153,12 +161,15 @@ TEST(apply_registry_script, unregistering_ends_at_the_first_key_or_value_that_ca
       {registry_operation::delete_key, "CLSID\\<CLSID>\\InprocServer32",
        expected_contents({"CLSID\\<CLSID>\\InprocServer32", "CLSID\\<CLSID>\\TypeLib",
                           "CLSID\\<CLSID> : AppID = <APPID>"}),
-       expected_contents({"CLSID\\<CLSID>\\Programmable", "CLSID\\<CLSID>\\InprocServer32 : ThreadingModel = Both"})},
+       expected_contents({"CLSID\\<CLSID>\\Programmable",
+                          "CLSID\\<CLSID>\\InprocServer32 : ThreadingModel = Both"})},
       {registry_operation::delete_value, "CLSID\\<CLSID>\\InprocServer32",
-       expected_contents({"CLSID\\<CLSID>\\InprocServer32 : ThreadingModel = Both", "CLSID\\<CLSID>\\TypeLib"}),
+       expected_contents(
+           {"CLSID\\<CLSID>\\InprocServer32 : ThreadingModel = Both", "CLSID\\<CLSID>\\TypeLib"}),
        expected_contents({"CLSID\\<CLSID>\\Programmable"})},
       {registry_operation::count_subkeys, "GoogleDesktopComponentKelvra.IndexKelvra.1",
-       expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra.1", "GoogleDesktopComponentKelvra.IndexKelvra\\CurVer"}),
+       expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra.1",
+                          "GoogleDesktopComponentKelvra.IndexKelvra\\CurVer"}),
        expected_contents({"GoogleDesktopComponentKelvra.IndexKelvra.1\\CLSID"})},
   };
   constexpr registry_error injected = win32_error::access_denied;
@@ -189,8 +200,9 @@ TEST(apply_registry_script, failed_registration_rolls_its_block_back_at_every_st
     const char* name;
     bool registered_before;
   };
-  for (const start_case start : {start_case{"foreign entries only", false},
-                                 start_case{"registered before: the earlier entries go too", true}}) {
+  for (const start_case start :
+       {start_case{"foreign entries only", false},
+        start_case{"registered before: the earlier entries go too", true}}) {
     for (const std::u16string_view script : {appid_script, class_script}) {
       SCOPED_TRACE(start.name);
       SCOPED_TRACE(script == appid_script ? "AppID script" : "class script");
@@ -247,9 +259,11 @@ TEST(apply_registry_script, value_texts_are_written_as_the_script_quotes_them) {
       {u"HKCR { K = s bare }"sv, {"K", "K : @ = bare"}},
       {u"HKCR { K = s 'two\nlines' }"sv, {"K", "K : @ = two\\u000Alines"}},
       {u"HKCR { K = s '100%%' }"sv, {"K", "K : @ = 100%"}},
-      {u"HKCR { K = s '%MODULE%' }"sv, {"K", "K : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll"}},
+      {u"HKCR { K = s '%MODULE%' }"sv,
+       {"K", "K : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll"}},
       {u"HKCR { K = s '%module%/%AppId%' }"sv,
-       {"K", with_ids("K : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll/<APPID>")}},
+       {"K",
+        with_ids("K : @ = C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll/<APPID>")}},
       {u"HKCR { K { val 'two words' = s 'x' val '' = s 'default' } }"sv,
        {"K", "K : @ = default", "K : two words = x"}},
       // Keywords and the root in any case; a quoted keyword is a plain name.

@@ -57,8 +57,10 @@ inline constexpr std::u16string_view class_script =
 )";
 
 // The DLL's path as the scripts receive it: single quotes already doubled.
-inline constexpr std::u16string_view module_replacement = u"C:\\Program Files\\O''Neil\\GoogleDesktopComponentKelvra.dll";
-inline constexpr std::string_view module_path = "C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll";
+inline constexpr std::u16string_view module_replacement =
+    u"C:\\Program Files\\O''Neil\\GoogleDesktopComponentKelvra.dll";
+inline constexpr std::string_view module_path =
+    "C:\\Program Files\\O'Neil\\GoogleDesktopComponentKelvra.dll";
 
 // "APPID" and "Module", as the component's registration supplies them.
 inline registry_replacements component_replacements() {

@@ -10,10 +10,11 @@ namespace kelvra::testing_support {
 class private_registry_key {
  public:
   explicit private_registry_key(const wchar_t* purpose)
-      : name_(std::wstring(L"Kelvra.RegistrarTest.") + purpose + L"." + std::to_wstring(GetCurrentProcessId())) {
+      : name_(std::wstring(L"Kelvra.RegistrarTest.") + purpose + L"." +
+              std::to_wstring(GetCurrentProcessId())) {
     RegDeleteTreeW(HKEY_CLASSES_ROOT, name_.c_str());
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, name_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                    nullptr, &key_, nullptr);
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, name_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                    KEY_ALL_ACCESS, nullptr, &key_, nullptr);
   }
   private_registry_key(const private_registry_key&) = delete;
   private_registry_key& operator=(const private_registry_key&) = delete;

@@ -17,7 +17,8 @@ using testing_support::sorted;
 
 TEST(registrar_allocation, running_out_of_memory_anywhere_fails_cleanly) {
   const registry_replacements replacements = testing_support::component_replacements();
-  for (const std::u16string_view script : {testing_support::appid_script, testing_support::class_script}) {
+  for (const std::u16string_view script :
+       {testing_support::appid_script, testing_support::class_script}) {
     for (const script_mode mode : {script_mode::registration, script_mode::unregistration}) {
       bool succeeded = false;
       for (std::size_t allowed = 0; !succeeded; ++allowed) {
@@ -56,18 +57,23 @@ TEST(registrar_allocation, running_out_of_memory_anywhere_fails_cleanly) {
 TEST(registrar_allocation, running_out_of_memory_over_a_registered_component_leaves_no_half_of_it) {
   const registry_replacements replacements = testing_support::component_replacements();
   const auto registered_registry = [&](memory_registry& reg) {
-    for (const std::u16string_view script : {testing_support::appid_script, testing_support::class_script}) {
-      ASSERT_TRUE(apply_registry_script(reg, script, replacements, script_mode::registration).succeeded());
+    for (const std::u16string_view script :
+         {testing_support::appid_script, testing_support::class_script}) {
+      ASSERT_TRUE(
+          apply_registry_script(reg, script, replacements, script_mode::registration).succeeded());
     }
   };
-  for (const std::u16string_view script : {testing_support::appid_script, testing_support::class_script}) {
+  for (const std::u16string_view script :
+       {testing_support::appid_script, testing_support::class_script}) {
     for (const script_mode mode : {script_mode::registration, script_mode::unregistration}) {
       memory_registry expected_after;
       registered_registry(expected_after);
       ASSERT_TRUE(apply_registry_script(expected_after, script, replacements, mode).succeeded());
       memory_registry rolled_back;
       registered_registry(rolled_back);
-      ASSERT_TRUE(apply_registry_script(rolled_back, script, replacements, script_mode::unregistration).succeeded());
+      ASSERT_TRUE(
+          apply_registry_script(rolled_back, script, replacements, script_mode::unregistration)
+              .succeeded());
       for (const bool later_ones_fail : {false, true}) {
         bool succeeded = false;
         for (std::size_t failing = 1; !succeeded; ++failing) {
@@ -96,7 +102,8 @@ TEST(registrar_allocation, running_out_of_memory_over_a_registered_component_lea
             if (mode == script_mode::unregistration) {
               EXPECT_EQ(after, before) << "a failed unregistration removed entries";
             } else {
-              EXPECT_TRUE(after == before || after == sorted(rolled_back.contents())) << "half a registration left";
+              EXPECT_TRUE(after == before || after == sorted(rolled_back.contents()))
+                  << "half a registration left";
             }
           }
           ASSERT_LT(failing, 10000u);

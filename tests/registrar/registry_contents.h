@@ -16,10 +16,13 @@ inline std::vector<std::string> sorted(std::vector<std::string> lines) {
 
 inline std::string with_ids(std::string_view line) {
   static constexpr std::pair<std::string_view, std::string_view> ids[] = {
-      {"<CLSID>", KELVRA_TEST_CLSID_TEXT}, {"<APPID>", KELVRA_TEST_APPID_TEXT}, {"<LIBID>", KELVRA_TEST_LIBID_TEXT}};
+      {"<CLSID>", KELVRA_TEST_CLSID_TEXT},
+      {"<APPID>", KELVRA_TEST_APPID_TEXT},
+      {"<LIBID>", KELVRA_TEST_LIBID_TEXT}};
   std::string text(line);
   for (const auto& [name, value] : ids) {
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+    for (std::size_t at = text.find(name); at != std::string::npos;
+         at = text.find(name, at + value.size())) {
       text.replace(at, name.size(), value);
     }
   }
@@ -33,7 +36,8 @@ inline std::vector<std::string> expected_contents(std::initializer_list<std::str
 }
 
 // The lines of both, each once.
-inline std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+inline std::vector<std::string> joined(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   a = sorted(std::move(a));
   a.erase(std::unique(a.begin(), a.end()), a.end());

@@ -16,10 +16,10 @@ TEST(script_replacements, finds_names_without_regard_to_case) {
     const char16_t* name;
     const char16_t* value;  // null: no replacement
   };
-  for (const lookup& l : {lookup{u"Module", u"C:\\x.dll"}, lookup{u"MODULE", u"C:\\x.dll"},
-                          lookup{u"module", u"C:\\x.dll"}, lookup{u"AppId", u"{A}"},
-                          lookup{u"Modul", nullptr}, lookup{u"Modules", nullptr},
-                          lookup{u"CLSID", nullptr}}) {
+  for (const lookup& l :
+       {lookup{u"Module", u"C:\\x.dll"}, lookup{u"MODULE", u"C:\\x.dll"},
+        lookup{u"module", u"C:\\x.dll"}, lookup{u"AppId", u"{A}"}, lookup{u"Modul", nullptr},
+        lookup{u"Modules", nullptr}, lookup{u"CLSID", nullptr}}) {
     SCOPED_TRACE(std::u16string_view(l.name).size());
     const std::u16string* found = replacements.find(l.name);
     if (l.value == nullptr) {

@@ -27,8 +27,8 @@ using host::host_event;
 using host::host_event_factory;
 using testing_support::bytes_of;
 using testing_support::error_info;
-using testing_support::take_error_info;
 using testing_support::nth_allocation_fails;
+using testing_support::take_error_info;
 
 constexpr char16_t earlier_description[] = u"an earlier failure, unread";
 
@@ -46,8 +46,9 @@ class allocation_failure : public testing::Test {
 
   // Runs HandleFile on path with the allocation numbered failing made to fail (and every later
   // one with later_ones_fail); false once a run needed no failure.
-  bool run_failing(const std::wstring& path, HRESULT normal, std::size_t failing, bool later_ones_fail,
-                   const testing_support::com_allocation_spy& spy, std::size_t& allocations) {
+  bool run_failing(const std::wstring& path, HRESULT normal, std::size_t failing,
+                   bool later_ones_fail, const testing_support::com_allocation_spy& spy,
+                   std::size_t& allocations) {
     const com_ptr<host_event_factory> factory = host_event_factory::create();
     const unique_bstr path_text(SysAllocStringLen(path.data(), static_cast<UINT>(path.size())));
     ReportError(earlier_description, IID_IIndexKelvra, E_FAIL);
@@ -80,7 +81,8 @@ class allocation_failure : public testing::Test {
     }
     EXPECT_TRUE(result == normal || result == E_OUTOFMEMORY) << std::hex << result;
     if (FAILED(result)) {
-      EXPECT_FALSE(error.present && error.description == reinterpret_cast<const wchar_t*>(earlier_description));
+      EXPECT_FALSE(error.present &&
+                   error.description == reinterpret_cast<const wchar_t*>(earlier_description));
     }
     if (result == E_OUTOFMEMORY && error.present) {
       EXPECT_TRUE(describes_a_host_step(error.description)) << error.description;
@@ -99,22 +101,26 @@ TEST_F(allocation_failure, at_every_allocation_of_handle_file) {
     std::wstring path;
     HRESULT normal;
   } cases[] = {
-      {"a Shift_JIS log", files_.write(L"sjis.dat", bytes_of("@<>sage<>#<>%\n#\n#\n", encoding_kind::shift_jis)),
+      {"a Shift_JIS log",
+       files_.write(L"sjis.dat", bytes_of("@<>sage<>#<>%\n#\n#\n", encoding_kind::shift_jis)),
        S_OK},
-      {"an EUC-JP log", files_.write(L"euc.dat", bytes_of("@<>sage<>#<>%\n#\n", encoding_kind::euc_jp)), S_OK},
-      {"a log without LF", files_.write(L"one_line.dat", bytes_of("@<>sage<>#<>%", encoding_kind::shift_jis)),
-       E_FAIL},
+      {"an EUC-JP log",
+       files_.write(L"euc.dat", bytes_of("@<>sage<>#<>%\n#\n", encoding_kind::euc_jp)), S_OK},
+      {"a log without LF",
+       files_.write(L"one_line.dat", bytes_of("@<>sage<>#<>%", encoding_kind::shift_jis)), E_FAIL},
   };
   for (const bool later_ones_fail : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
-      SCOPED_TRACE(later_ones_fail ? "every allocation from the n-th on fails" : "the n-th allocation fails");
+      SCOPED_TRACE(later_ones_fail ? "every allocation from the n-th on fails"
+                                   : "the n-th allocation fails");
       std::size_t failing = 1;
       std::size_t allocations = 0;
       long com_blocks = 0;
       for (;;) {
         const long com_blocks_before = spy.allocated();
-        const bool failed = run_failing(c.path, c.normal, failing, later_ones_fail, spy, allocations);
+        const bool failed =
+            run_failing(c.path, c.normal, failing, later_ones_fail, spy, allocations);
         com_blocks = spy.allocated() - com_blocks_before;
         if (!failed) break;
         ASSERT_LT(++failing, 10'000u);
@@ -122,8 +128,8 @@ TEST_F(allocation_failure, at_every_allocation_of_handle_file) {
       // The run that needed no failure made the clsid and schema texts and each property's name
       // and value: the spy sees the BSTRs.
       EXPECT_GE(com_blocks, c.normal == S_OK ? 12 : 10);
-      std::printf("%s, %s: %zu allocation points\n", c.what, later_ones_fail ? "from the n-th on" : "the n-th alone",
-                  allocations);
+      std::printf("%s, %s: %zu allocation points\n", c.what,
+                  later_ones_fail ? "from the n-th on" : "the n-th alone", allocations);
     }
   }
 }

@@ -44,7 +44,8 @@ struct event_tally {
 
 // An event that counts what it receives in a tally and keeps nothing, so that a long run costs
 // the host no memory.
-class tallying_event final : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
+class tallying_event final
+    : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
  public:
   explicit tallying_event(event_tally& tally) noexcept : tally_(tally) { ++tally_.live; }
   ~tallying_event() override { --tally_.live; }
@@ -62,7 +63,8 @@ class tallying_event final : public host::dispatch_object<IGoogleDesktopEvent, I
   event_tally& tally_;
 };
 
-class tallying_factory final : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
+class tallying_factory final
+    : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
  public:
   static com_ptr<tallying_factory> create(event_tally& tally) {
     com_ptr<tallying_factory> factory;
@@ -103,7 +105,8 @@ std::vector<example> examples() {
       const std::wstring path = folder + L"\\" + name;
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         folders.push_back(path);
-      } else if (name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".dat", 4, TRUE) == CSTR_EQUAL) {
+      } else if (name.size() > 4 && CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".dat",
+                                                         4, TRUE) == CSTR_EQUAL) {
         const HRESULT result = name.rfind(L"refused_", 0) == 0 ? E_FAIL : S_OK;
         found.push_back({unique_bstr(SysAllocString(path.c_str())), result});
       }
@@ -174,7 +177,8 @@ constexpr std::size_t write_size = 4096;
 
 std::string line_of(const char* head, unsigned version, unsigned line) {
   char text[line_length + 1];
-  std::snprintf(text, sizeof text, "%s\x93\xfa\x96\x7b<>v%08u line %06u%64s", head, version, line, "");
+  std::snprintf(text, sizeof text, "%s\x93\xfa\x96\x7b<>v%08u line %06u%64s", head, version, line,
+                "");
   std::string bytes(text, line_length - 1);
   return bytes + '\n';
 }
@@ -182,7 +186,8 @@ std::string line_of(const char* head, unsigned version, unsigned line) {
 std::string version_bytes(unsigned version) {
   std::string bytes = line_of("a<>sage<>2007/03/15<>", version, 0);
   const unsigned lines = 1024 + version % 2000;
-  for (unsigned line = 1; line < lines; ++line) bytes += line_of("x<>sage<>2007/03/15 ID:abc<>", version, line);
+  for (unsigned line = 1; line < lines; ++line)
+    bytes += line_of("x<>sage<>2007/03/15 ID:abc<>", version, line);
   return bytes;
 }
 
@@ -210,7 +215,8 @@ std::string bytes_of_content(std::wstring_view content) {
 bool one_moment_of_the_file(std::wstring_view content, ULONG native_size) {
   const std::string bytes = bytes_of_content(content);
   unsigned version = 0;
-  if (bytes.size() < line_length || std::sscanf(bytes.c_str() + 25, "<>v%08u", &version) != 1) return false;
+  if (bytes.size() < line_length || std::sscanf(bytes.c_str() + 25, "<>v%08u", &version) != 1)
+    return false;
   const std::string written = version_bytes(version);
   const bool whole_writes = bytes.size() % write_size == 0 || bytes.size() == written.size();
   return bytes.size() == native_size && bytes.size() <= written.size() && whole_writes &&
@@ -224,7 +230,8 @@ struct moment_tally {
   std::atomic<long> spliced{0};
 };
 
-class moment_checking_event final : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
+class moment_checking_event final
+    : public host::dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
  public:
   explicit moment_checking_event(moment_tally& tally) noexcept : tally_(tally) {}
 
@@ -249,7 +256,8 @@ class moment_checking_event final : public host::dispatch_object<IGoogleDesktopE
   ULONG native_size_ = 0;
 };
 
-class moment_checking_factory final : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
+class moment_checking_factory final
+    : public host::dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
  public:
   static com_ptr<moment_checking_factory> create(moment_tally& tally) {
     com_ptr<moment_checking_factory> factory;
@@ -270,8 +278,10 @@ class moment_checking_factory final : public host::dispatch_object<IHostEventFac
 
 // Rewrites the log at path in place, version after version, as an editor or a browser saving
 // a log does: cut to nothing, then written from the start in writes of 4 KiB. Until stop.
-void rewrite_until(const std::wstring& path, const std::atomic<bool>& stop, std::atomic<long>& rewrites) {
-  const unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+void rewrite_until(const std::wstring& path, const std::atomic<bool>& stop,
+                   std::atomic<long>& rewrites) {
+  const unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   for (unsigned version = 1; !stop.load(); ++version) {
     const std::string bytes = version_bytes(version);
@@ -299,7 +309,8 @@ class load : public testing::Test {
 
   com_ptr<IClassFactory> class_object() {
     com_ptr<IClassFactory> factory;
-    EXPECT_EQ(dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void()),
+              S_OK);
     return factory;
   }
 
@@ -398,8 +409,8 @@ TEST_F(load, handle_file_sends_no_log_that_changed_while_it_was_read) {
   stop = true;
   writer.join();
 
-  std::printf("%ld rewrites; %ld calls sent the log, %ld found it changing\n", rewrites.load(), accepted.load(),
-              changed.load());
+  std::printf("%ld rewrites; %ld calls sent the log, %ld found it changing\n", rewrites.load(),
+              accepted.load(), changed.load());
   EXPECT_GT(rewrites.load(), 0);
   EXPECT_GT(accepted.load(), 0);
   EXPECT_EQ(unexpected.load(), 0);
@@ -418,7 +429,8 @@ TEST_F(load, first_class_object_requests_race) {
     std::vector<IClassFactory*> answers(threads * 2, nullptr);
     std::vector<HRESULT> results(answers.size(), E_FAIL);
     on_threads(static_cast<int>(answers.size()), [&](int t) {
-      results[t] = dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory, reinterpret_cast<void**>(&answers[t]));
+      results[t] = dll_.get_class_object(CLSID_IndexKelvra, IID_IClassFactory,
+                                         reinterpret_cast<void**>(&answers[t]));
     });
     for (std::size_t t = 0; t < answers.size(); ++t) {
       EXPECT_EQ(results[t], S_OK);

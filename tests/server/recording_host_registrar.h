@@ -57,9 +57,11 @@ class recording_registrar final : public host::dispatch_object<IHostRegistrar, I
 
   HRESULT register_for_extension(BSTR extension) {
     const allocations_uncounted host_side;
-    calls.push_back(L"RegisterForExtension " + (extension == nullptr ? std::wstring(L"(null)") : text(extension)));
+    calls.push_back(L"RegisterForExtension " +
+                    (extension == nullptr ? std::wstring(L"(null)") : text(extension)));
     const size_t number = extension_calls++;
-    return number < answers_.register_for_extension.size() ? answers_.register_for_extension[number] : S_OK;
+    return number < answers_.register_for_extension.size() ? answers_.register_for_extension[number]
+                                                           : S_OK;
   }
 
   static std::wstring text(BSTR b) { return std::wstring(b, SysStringLen(b)); }

@@ -82,11 +82,14 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_register_with_hos
   const com_allocation_spy spy;
   ASSERT_TRUE(spy.active()) << "the malloc spy is registered and OANOCACHE is set";
   const wchar_t* const extensions[] = {L"dat", L"log"};
-  const std::vector<std::wstring> normal_calls = {declare_call, obtain_call, for_null_call,
-                                                  L"RegisterForExtension dat", L"RegisterForExtension log",
+  const std::vector<std::wstring> normal_calls = {declare_call,
+                                                  obtain_call,
+                                                  for_null_call,
+                                                  L"RegisterForExtension dat",
+                                                  L"RegisterForExtension log",
                                                   commit_call};
-  const std::vector<std::wstring> normal_description = {L"Title", L"Vondrel", L"Description",
-                                                        L"Indexes dat files of 2ch", L"Icon", L"C:\\k.dll,201"};
+  const std::vector<std::wstring> normal_description = {
+      L"Title", L"Vondrel", L"Description", L"Indexes dat files of 2ch", L"Icon", L"C:\\k.dll,201"};
   for (const bool later_ones_fail : {false, true}) {
     SCOPED_TRACE(mode_name(later_ones_fail));
     com_ptr<recording_registrar> registrar;
@@ -108,8 +111,8 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_register_with_hos
     const std::size_t points = for_every_allocation(
         later_ones_fail, prepare,
         [&] {
-          result = RegisterWithHost(component_clsid, L"Vondrel", L"Indexes dat files of 2ch", L"C:\\k.dll,201", 2,
-                                    extensions, &CreateRecordingRegistrar);
+          result = RegisterWithHost(component_clsid, L"Vondrel", L"Indexes dat files of 2ch",
+                                    L"C:\\k.dll,201", 2, extensions, &CreateRecordingRegistrar);
         },
         [&](std::size_t failing, bool failed) {
           SCOPED_TRACE(failing);
@@ -126,15 +129,18 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_register_with_hos
           }
           // The calls made so far, in order, and no withdrawal: the host refused nothing.
           ASSERT_LT(registrar->calls.size(), normal_calls.size());
-          EXPECT_TRUE(std::equal(registrar->calls.begin(), registrar->calls.end(), normal_calls.begin()));
+          EXPECT_TRUE(
+              std::equal(registrar->calls.begin(), registrar->calls.end(), normal_calls.begin()));
           if (!registrar->calls.empty()) {
             EXPECT_EQ(registrar->description, normal_description) << "declared with a text missing";
           }
         });
-    std::printf("RegisterWithHost, %s: %zu allocation points\n", mode_name(later_ones_fail), points);
+    std::printf("RegisterWithHost, %s: %zu allocation points\n", mode_name(later_ones_fail),
+                points);
 
     const std::size_t removal_points = for_every_allocation(
-        later_ones_fail, prepare, [&] { result = UnregisterFromHost(component_clsid, &CreateRecordingRegistrar); },
+        later_ones_fail, prepare,
+        [&] { result = UnregisterFromHost(component_clsid, &CreateRecordingRegistrar); },
         [&](std::size_t failing, bool failed) {
           SCOPED_TRACE(failing);
           expect_released();
@@ -146,7 +152,8 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_register_with_hos
             EXPECT_EQ(registrar->calls, std::vector<std::wstring>{remove_call});
           }
         });
-    std::printf("UnregisterFromHost, %s: %zu allocation points\n", mode_name(later_ones_fail), removal_points);
+    std::printf("UnregisterFromHost, %s: %zu allocation points\n", mode_name(later_ones_fail),
+                removal_points);
   }
 }
 
@@ -167,12 +174,14 @@ struct registration_contents {
   std::vector<host_component> host;
   bool shared_keys_kept = false;
   bool operator==(const registration_contents& other) const {
-    if (keys != other.keys || shared_keys_kept != other.shared_keys_kept || host.size() != other.host.size()) return false;
+    if (keys != other.keys || shared_keys_kept != other.shared_keys_kept ||
+        host.size() != other.host.size())
+      return false;
     for (std::size_t i = 0; i < host.size(); ++i) {
       const host_component& a = host[i];
       const host_component& b = other.host[i];
-      if (a.clsid != b.clsid || a.title != b.title || a.description != b.description || a.icon != b.icon ||
-          a.extensions != b.extensions) {
+      if (a.clsid != b.clsid || a.title != b.title || a.description != b.description ||
+          a.icon != b.icon || a.extensions != b.extensions) {
         return false;
       }
     }
@@ -194,13 +203,16 @@ void PrintTo(const registration_contents& contents, std::ostream* out) {
     }
     for (const auto& [path, values] : *contents.keys[i]) {
       *out << "\n" << i << ": " << narrow(path);
-      for (const auto& [name, value] : values) *out << "\n" << i << ": " << narrow(path) << " : " << narrow(name) << " = " << narrow(value);
+      for (const auto& [name, value] : values)
+        *out << "\n"
+             << i << ": " << narrow(path) << " : " << narrow(name) << " = " << narrow(value);
     }
   }
   *out << "\nshared keys kept: " << contents.shared_keys_kept;
   for (const host_component& c : contents.host) {
-    *out << "\nhost: " << narrow(c.clsid) << " " << narrow(c.title) << " / " << narrow(c.description) << " / "
-         << narrow(c.icon) << " / " << c.extensions.size() << " extensions";
+    *out << "\nhost: " << narrow(c.clsid) << " " << narrow(c.title) << " / "
+         << narrow(c.description) << " / " << narrow(c.icon) << " / " << c.extensions.size()
+         << " extensions";
   }
 }
 
@@ -214,13 +226,13 @@ constexpr std::size_t interface_key = 6;
 
 registration_contents read_registration() {
   registration_contents contents;
-  for (const std::wstring& key :
-       {std::wstring(L"AppID\\") + KELVRA_APPID_TEXT, std::wstring(L"AppID\\GoogleDesktopComponentKelvra.DLL"),
-        std::wstring(L"GoogleDesktopComponentKelvra.IndexKelvra.1"),
-        std::wstring(L"GoogleDesktopComponentKelvra.IndexKelvra"),
-        std::wstring(L"CLSID\\") + KELVRA_CLSID_INDEXKELVRA_TEXT,
-        std::wstring(L"TypeLib\\") + KELVRA_LIBID_SAMPLELIB_TEXT,
-        std::wstring(L"Interface\\") + KELVRA_IID_IINDEXKELVRA_TEXT}) {
+  for (const std::wstring& key : {std::wstring(L"AppID\\") + KELVRA_APPID_TEXT,
+                                  std::wstring(L"AppID\\GoogleDesktopComponentKelvra.DLL"),
+                                  std::wstring(L"GoogleDesktopComponentKelvra.IndexKelvra.1"),
+                                  std::wstring(L"GoogleDesktopComponentKelvra.IndexKelvra"),
+                                  std::wstring(L"CLSID\\") + KELVRA_CLSID_INDEXKELVRA_TEXT,
+                                  std::wstring(L"TypeLib\\") + KELVRA_LIBID_SAMPLELIB_TEXT,
+                                  std::wstring(L"Interface\\") + KELVRA_IID_IINDEXKELVRA_TEXT}) {
     contents.keys.push_back(registry_tree_of(HKEY_CLASSES_ROOT, key));
   }
   // Unregistration never removes the two shared keys.
@@ -252,7 +264,8 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_dll_register_and_
   const registration_contents unregistered = read_registration();
   ASSERT_EQ(keeping_locale(&DllRegisterServer), S_OK);
   const registration_contents registered = read_registration();
-  ASSERT_EQ(registered.host.size(), unregistered.host.size() + 1) << "the component entered in the host's list";
+  ASSERT_EQ(registered.host.size(), unregistered.host.size() + 1)
+      << "the component entered in the host's list";
   ASSERT_NE(registered, unregistered);
 
   using entry_point = HRESULT(STDAPICALLTYPE*)();
@@ -307,9 +320,10 @@ TEST_F(registration_allocation_failure, at_every_allocation_of_dll_register_and_
             EXPECT_EQ(keeping_locale(&DllRegisterServer), S_OK);
             EXPECT_EQ(read_registration(), registered);
           });
-      std::printf("%s, %s: %zu allocation points, %zu answered by the platform's type-library code as "
-                  "Wine answers them\n",
-                  c.name, mode_name(later_ones_fail), points, platform_answers);
+      std::printf(
+          "%s, %s: %zu allocation points, %zu answered by the platform's type-library code as "
+          "Wine answers them\n",
+          c.name, mode_name(later_ones_fail), points, platform_answers);
     }
   }
   FreeLibrary(host);

@@ -104,11 +104,14 @@ std::wstring default_value(const std::wstring& key) {
   return found == tree->at(L"").end() ? L"<no value>" : found->second;
 }
 
-bool key_exists(const std::wstring& key) { return registry_tree_of(HKEY_CLASSES_ROOT, key).has_value(); }
+bool key_exists(const std::wstring& key) {
+  return registry_tree_of(HKEY_CLASSES_ROOT, key).has_value();
+}
 
 void add_key(const std::wstring& key) {
   unique_hkey made;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, made.put(), nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            made.put(), nullptr),
             ERROR_SUCCESS);
 }
 
@@ -131,19 +134,23 @@ void expect_registered_at(const std::wstring& path) {
   const registration_contents got = read_registration();
   EXPECT_EQ(got.appid, (registry_tree{{L"", {{L"", L"GoogleDesktopComponentKelvra"}}}}));
   EXPECT_EQ(got.appid_dll, (registry_tree{{L"", {{L"AppID", appid_text}}}}));
-  EXPECT_EQ(got.prog_id, (registry_tree{{L"", {{L"", L"IndexKelvra Class"}}}, {L"CLSID", {{L"", clsid_text}}}}));
+  EXPECT_EQ(got.prog_id,
+            (registry_tree{{L"", {{L"", L"IndexKelvra Class"}}}, {L"CLSID", {{L"", clsid_text}}}}));
   EXPECT_EQ(got.independent, (registry_tree{{L"", {{L"", L"IndexKelvra Class"}}},
                                             {L"CLSID", {{L"", clsid_text}}},
                                             {L"CurVer", {{L"", prog_id}}}}));
-  EXPECT_EQ(got.clsid, (registry_tree{{L"", {{L"", L"IndexKelvra Class"}, {L"AppID", appid_text}}},
-                                      {L"ProgID", {{L"", prog_id}}},
-                                      {L"VersionIndependentProgID", {{L"", independent_prog_id}}},
-                                      {L"Programmable", {}},
-                                      {L"InprocServer32", {{L"", path}, {L"ThreadingModel", L"Both"}}},
-                                      {L"TypeLib", {{L"", libid_text}}}}));
+  EXPECT_EQ(got.clsid,
+            (registry_tree{{L"", {{L"", L"IndexKelvra Class"}, {L"AppID", appid_text}}},
+                           {L"ProgID", {{L"", prog_id}}},
+                           {L"VersionIndependentProgID", {{L"", independent_prog_id}}},
+                           {L"Programmable", {}},
+                           {L"InprocServer32", {{L"", path}, {L"ThreadingModel", L"Both"}}},
+                           {L"TypeLib", {{L"", libid_text}}}}));
   // The type library is registered for the DLL it was loaded from.
   ASSERT_TRUE(got.typelib.has_value());
-  EXPECT_EQ(got.typelib->at(std::wstring(L"1.0\\409\\") + testing_support::build_syskind_key).at(L""), path);
+  EXPECT_EQ(
+      got.typelib->at(std::wstring(L"1.0\\409\\") + testing_support::build_syskind_key).at(L""),
+      path);
 
   const std::optional<host_component> entry = host_entry();
   ASSERT_TRUE(entry.has_value());
@@ -165,8 +172,8 @@ DWORD run(std::wstring command_line) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     ADD_FAILURE() << "cannot start process, error " << GetLastError();
     return ~0u;
   }
@@ -289,7 +296,8 @@ TEST_F(self_registration_test, regsvr32_enters_both_scripts_the_type_library_and
   expect_unregistered();
 }
 
-TEST_F(self_registration_test, failed_registration_removes_what_it_wrote_and_unregistration_succeeds_after_it) {
+TEST_F(self_registration_test,
+       failed_registration_removes_what_it_wrote_and_unregistration_succeeds_after_it) {
   // A volatile key takes no lasting subkeys, so the step that enters one beneath it fails.
   const struct {
     const wchar_t* volatile_key;
@@ -304,8 +312,8 @@ TEST_F(self_registration_test, failed_registration_removes_what_it_wrote_and_unr
     SCOPED_TRACE(c.failing_step);
     {
       unique_hkey made;
-      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, c.volatile_key, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
-                                nullptr, made.put(), nullptr),
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, c.volatile_key, 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_WRITE, nullptr, made.put(), nullptr),
                 ERROR_SUCCESS);
     }
     log_host_calls();
@@ -318,7 +326,8 @@ TEST_F(self_registration_test, failed_registration_removes_what_it_wrote_and_unr
   }
 }
 
-TEST_F(self_registration_test, registering_twice_equals_once_and_clears_foreign_subkeys_of_ForceRemove_keys) {
+TEST_F(self_registration_test,
+       registering_twice_equals_once_and_clears_foreign_subkeys_of_ForceRemove_keys) {
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
   ASSERT_EQ(dll.register_server(), S_OK);
@@ -339,9 +348,11 @@ TEST_F(self_registration_test, unregistration_keeps_keys_that_hold_foreign_subke
   {
     // A foreign value keeps no key.
     unique_hkey key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, prog_id, 0, KEY_SET_VALUE, key.put()), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key.get(), L"Foreign", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, prog_id, 0, KEY_SET_VALUE, key.put()),
               ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key.get(), L"Foreign", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4),
+        ERROR_SUCCESS);
   }
   EXPECT_EQ(dll.unregister_server(), S_OK);
   EXPECT_FALSE(key_exists(prog_id));
@@ -354,7 +365,8 @@ TEST_F(self_registration_test, unregistration_keeps_keys_that_hold_foreign_subke
   expect_unregistered();
 }
 
-TEST_F(self_registration_test, without_the_host_the_registrars_creation_failure_is_returned_and_com_entries_stay) {
+TEST_F(self_registration_test,
+       without_the_host_the_registrars_creation_failure_is_returned_and_com_entries_stay) {
   ASSERT_EQ(host_->unregister_server(), S_OK);
   const registering_dll dll(testing_support::component_dll_path());
   ASSERT_TRUE(dll.loaded());
@@ -366,7 +378,8 @@ TEST_F(self_registration_test, without_the_host_the_registrars_creation_failure_
   ASSERT_EQ(host_->register_server(), S_OK);
 }
 
-TEST_F(self_registration_test, each_failed_host_call_ends_registration_and_all_but_the_declaration_are_withdrawn) {
+TEST_F(self_registration_test,
+       each_failed_host_call_ends_registration_and_all_but_the_declaration_are_withdrawn) {
   const std::string clsid(clsid_text, clsid_text + wcslen(clsid_text));
   const std::string declare = "DeclareComponent " + clsid, remove = "RemoveComponent " + clsid;
   const std::string obtain = "ObtainRegistration GoogleDesktop.IndexingRegistration";
@@ -381,9 +394,18 @@ TEST_F(self_registration_test, each_failed_host_call_ends_registration_and_all_b
   const withdrawal_case cases[] = {
       {L"DeclareComponent:0x80004005", E_FAIL, {declare}, false},
       {L"ObtainRegistration:0x80004005", E_FAIL, {declare, obtain, remove}, false},
-      {L"RegisterForExtension#1:0x80070005", E_ACCESSDENIED, {declare, obtain, for_null, remove}, false},
-      {L"RegisterForExtension#2:0x80070005", E_ACCESSDENIED, {declare, obtain, for_null, for_dat, remove}, false},
-      {L"CommitComponent:0x8000FFFF", E_UNEXPECTED, {declare, obtain, for_null, for_dat, commit, remove}, false},
+      {L"RegisterForExtension#1:0x80070005",
+       E_ACCESSDENIED,
+       {declare, obtain, for_null, remove},
+       false},
+      {L"RegisterForExtension#2:0x80070005",
+       E_ACCESSDENIED,
+       {declare, obtain, for_null, for_dat, remove},
+       false},
+      {L"CommitComponent:0x8000FFFF",
+       E_UNEXPECTED,
+       {declare, obtain, for_null, for_dat, commit, remove},
+       false},
       {L"CommitComponent:0x00000001", S_FALSE, {declare, obtain, for_null, for_dat, commit}, true},
   };
   const registering_dll dll(testing_support::component_dll_path());
@@ -396,7 +418,8 @@ TEST_F(self_registration_test, each_failed_host_call_ends_registration_and_all_b
     EXPECT_EQ(host_calls(), c.calls);
     EXPECT_EQ(host_entry().has_value(), c.stored);
     // The COM registration stays whatever the host answered.
-    EXPECT_EQ(default_value(clsid_key + L"\\InprocServer32"), testing_support::component_dll_path());
+    EXPECT_EQ(default_value(clsid_key + L"\\InprocServer32"),
+              testing_support::component_dll_path());
     SetEnvironmentVariableW(L"KELVRA_HOST_FAIL", nullptr);
     EXPECT_EQ(dll.unregister_server(), S_OK);
     expect_unregistered();

@@ -42,7 +42,8 @@ class malloc_spy final : public IMallocSpy {
   // A reallocation the test fails gets a request of 0 bytes back, which makes it fail and leave
   // the block as it was. The allocator no longer counts that block as one it spied on, so its
   // free comes unspied: it is counted as freed here.
-  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** passed, BOOL spied) noexcept override {
+  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** passed,
+                                      BOOL spied) noexcept override {
     *passed = block;
     if (!allocation_fails(size)) return size;
     if (block != nullptr && spied) --outstanding;
@@ -52,7 +53,9 @@ class malloc_spy final : public IMallocSpy {
   void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) noexcept override { return block; }
   SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) noexcept override { return size; }
   void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) noexcept override { return block; }
-  int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int allocated) noexcept override { return allocated; }
+  int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int allocated) noexcept override {
+    return allocated;
+  }
   void STDMETHODCALLTYPE PreHeapMinimize() noexcept override {}
   void STDMETHODCALLTYPE PostHeapMinimize() noexcept override {}
 

@@ -9,7 +9,9 @@ thread_local bool large_failing = false;
 thread_local nth_allocation_fails* counting = nullptr;
 }  // namespace
 
-large_allocations_fail::large_allocations_fail(bool on) noexcept : saved_(large_failing) { large_failing = on; }
+large_allocations_fail::large_allocations_fail(bool on) noexcept : saved_(large_failing) {
+  large_failing = on;
+}
 
 large_allocations_fail::~large_allocations_fail() { large_failing = saved_; }
 

@@ -34,9 +34,9 @@ constexpr fragment body_fragment{
     "\xA4\xDE\xA4\xB9\xA1\xA3",
     u"今日はいい天気ですね。新しいスレッドを立てました。よろしくお願いします。"};
 // 日本語のスレッド
-constexpr fragment title_fragment{'%', "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68",
-                                  "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xB9\xA5\xEC\xA5\xC3\xA5\xC9",
-                                  u"日本語のスレッド"};
+constexpr fragment title_fragment{
+    '%', "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x58\x83\x8C\x83\x62\x83\x68",
+    "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xB9\xA5\xEC\xA5\xC3\xA5\xC9", u"日本語のスレッド"};
 constexpr fragment fragments[] = {name_fragment, body_fragment, title_fragment};
 
 inline const fragment* fragment_for(char c) {
@@ -51,8 +51,10 @@ inline byte_text bytes_of(std::string_view log, encoding_kind kind) {
   byte_text bytes;
   for (const char c : log) {
     const fragment* f = fragment_for(c);
-    if (f == nullptr) bytes += c;
-    else bytes += kind == encoding_kind::shift_jis ? f->sjis : f->euc;
+    if (f == nullptr)
+      bytes += c;
+    else
+      bytes += kind == encoding_kind::shift_jis ? f->sjis : f->euc;
   }
   return bytes;
 }
@@ -62,8 +64,10 @@ inline std::u16string text_of(std::string_view log) {
   std::u16string text;
   for (const char c : log) {
     const fragment* f = fragment_for(c);
-    if (f == nullptr) text += static_cast<char16_t>(c);
-    else text += f->text;
+    if (f == nullptr)
+      text += static_cast<char16_t>(c);
+    else
+      text += f->text;
   }
   return text;
 }

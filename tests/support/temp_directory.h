@@ -41,7 +41,8 @@ class temp_directory {
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (h != INVALID_HANDLE_VALUE) {
-      if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      if (!bytes.empty())
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
       CloseHandle(h);
     }
     return full;

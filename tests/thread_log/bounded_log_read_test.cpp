@@ -21,7 +21,8 @@ struct fake_source {
     asked = at_most;
     const std::string bytes(block, 'a');
     for (std::uint64_t at = 0; at < size && at < at_most;) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>({block, size - at, at_most - at}));
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>({block, size - at, at_most - at}));
       if (!to.take(byte_view(bytes.data(), n))) break;
       at += n;
     }
@@ -45,7 +46,8 @@ TEST(bounded_log_read, stops_one_byte_past_the_limit_and_hands_on_nothing_beyond
       {"exactly the limit in one block", limit, static_cast<std::size_t>(limit), false, limit},
       {"one byte over", limit + 1, 4096, true, limit},
       {"one byte over, the last block of one byte", limit + 1, 1, true, limit},
-      {"far over, in one block of the whole bound", 10 * limit, static_cast<std::size_t>(limit + 1), true, 0},
+      {"far over, in one block of the whole bound", 10 * limit, static_cast<std::size_t>(limit + 1),
+       true, 0},
       {"far over", 10 * limit, 65536, true, limit},
   };
   for (const bounded_case& c : cases) {

@@ -84,11 +84,23 @@ byte_text random_bytes(std::mt19937& random, std::size_t size) {
   byte_text out;
   while (out.size() < size) {
     switch (kind(random)) {
-      case 0: out += '\n'; break;
-      case 1: out += "<>"; break;
-      case 2: out += static_cast<char>(any(random)); break;
-      case 3: case 4: case 5: out += static_cast<char>(ascii(random)); break;
-      default: out += static_cast<char>(high(random)); break;
+      case 0:
+        out += '\n';
+        break;
+      case 1:
+        out += "<>";
+        break;
+      case 2:
+        out += static_cast<char>(any(random));
+        break;
+      case 3:
+      case 4:
+      case 5:
+        out += static_cast<char>(ascii(random));
+        break;
+      default:
+        out += static_cast<char>(high(random));
+        break;
     }
   }
   return out;
@@ -138,8 +150,10 @@ TEST(concurrency, many_threads_get_the_single_threaded_results) {
           for (std::size_t k = 0; k < all.size(); ++k) {
             const std::size_t i = (k + static_cast<std::size_t>(t)) % all.size();
             core_results r = run_core(all[i]);
-            if (round == 0) mine[i] = std::move(r);
-            else if (!(r == mine[i])) disagreements.fetch_add(1);
+            if (round == 0)
+              mine[i] = std::move(r);
+            else if (!(r == mine[i]))
+              disagreements.fetch_add(1);
           }
         }
       });
@@ -151,7 +165,8 @@ TEST(concurrency, many_threads_get_the_single_threaded_results) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     const core_results alone = run_core(all[i]);
     for (int t = 0; t < thread_count; ++t) {
-      EXPECT_TRUE(seen[t][i] == alone) << "input " << i << " (" << all[i].size() << " bytes), thread " << t;
+      EXPECT_TRUE(seen[t][i] == alone)
+          << "input " << i << " (" << all[i].size() << " bytes), thread " << t;
     }
   }
   // The inputs reach both decoders' accepted logs, so the comparison covers real text.

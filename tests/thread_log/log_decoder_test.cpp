@@ -99,7 +99,8 @@ TEST(log_decoder, finds_what_the_whole_read_finds_whatever_the_blocks) {
       // The size the file claims is where room is made first: smaller makes the text grow, and
       // then the length read contradicts the claim.
       for (const std::uint64_t claimed : {std::uint64_t{bytes.size()}, std::uint64_t{1}}) {
-        SCOPED_TRACE("blocks of " + std::to_string(block) + ", claimed size " + std::to_string(claimed));
+        SCOPED_TRACE("blocks of " + std::to_string(block) + ", claimed size " +
+                     std::to_string(claimed));
         block_file file(bytes, claimed, block);
         utf16_text_memory text;
         const index_record record = make_index_record(file, text);

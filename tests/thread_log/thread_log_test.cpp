@@ -43,8 +43,8 @@ const log_case log_cases[] = {
     {"one line without LF", "@<>#<>%"sv, thread_log_refusal::no_line_feed, "@<>#<>%"sv, ""sv},
     {"a NUL after the first line cuts the content only", "@<>####<>%\n#\0#\n"sv,
      thread_log_refusal::none, "@<>####<>%\n#"sv, "%"sv},
-    {"a NUL before the last <> does not hide it", "@<>####\0#<>%\n#\n"sv,
-     thread_log_refusal::none, "@<>####"sv, "%"sv},
+    {"a NUL before the last <> does not hide it", "@<>####\0#<>%\n#\n"sv, thread_log_refusal::none,
+     "@<>####"sv, "%"sv},
     {"a NUL in the title cuts the title", "@<>####<>%\0%\n#\n"sv, thread_log_refusal::none,
      "@<>####<>%"sv, "%"sv},
     {"a NUL before the LF does not hide it", "@<>####\0<>%\n"sv, thread_log_refusal::none,
@@ -80,9 +80,10 @@ TEST(thread_log, refuses_text_in_other_encodings_without_decoding_it) {
       {"empty file", "", encoding_kind::none},
       {"ASCII", "name<>mail<>date<>body<>title\nbody\n", encoding_kind::ascii},
       // 名無しさん<>今日はいい天気<>日本語\n in UTF-8
-      {"UTF-8", "\xE5\x90\x8D\xE7\x84\xA1\xE3\x81\x97\xE3\x81\x95\xE3\x82\x93<>"
-                "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE3\x81\x84\xE3\x81\x84\xE5\xA4\xA9\xE6\xB0\x97<>"
-                "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n",
+      {"UTF-8",
+       "\xE5\x90\x8D\xE7\x84\xA1\xE3\x81\x97\xE3\x81\x95\xE3\x82\x93<>"
+       "\xE4\xBB\x8A\xE6\x97\xA5\xE3\x81\xAF\xE3\x81\x84\xE3\x81\x84\xE5\xA4\xA9\xE6\xB0\x97<>"
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n",
        encoding_kind::utf_8},
       {"UTF-16LE with its mark", byte_text("\xFF\xFE<\0>\0\n\0", 8), encoding_kind::utf_16le},
   };

@@ -29,17 +29,18 @@ file_version version_of(HANDLE file) noexcept {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return version;
   version.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-  version.last_write = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
-                                                 information.ftLastWriteTime.dwLowDateTime);
+  version.last_write =
+      static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                information.ftLastWriteTime.dwLowDateTime);
   return version;
 }
 
 }  // namespace
 
 file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consumer& to) {
-  const HANDLE opened = CreateFileW(path, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE opened =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return failed_read(GetLastError());
   const unique_file file(opened);
 
@@ -55,7 +56,8 @@ file_read read_file_bytes(const wchar_t* path, std::size_t at_most, byte_consume
   for (std::size_t read = 0; read < at_most;) {
     const DWORD wanted = static_cast<DWORD>(std::min(read_block, at_most - read));
     DWORD got = 0;
-    if (!ReadFile(file.get(), block.get(), wanted, &got, nullptr)) return failed_read(GetLastError());
+    if (!ReadFile(file.get(), block.get(), wanted, &got, nullptr))
+      return failed_read(GetLastError());
     if (got == 0 || !to.take(byte_view(block.get(), got))) break;
     read += got;
   }

@@ -7,7 +7,9 @@ namespace kelvra {
 
 namespace {
 
-bool names_a_file(std::wstring_view path) noexcept { return path.find(L'\0') == std::wstring_view::npos; }
+bool names_a_file(std::wstring_view path) noexcept {
+  return path.find(L'\0') == std::wstring_view::npos;
+}
 
 }  // namespace
 
