@@ -141,14 +141,18 @@ kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null
 
 # --- gzip-compressed logs ---------------------------------------------------------------------
 # A file that starts with the gzip magic bytes is read as the log inside it, whatever its name;
-# several members are one log, as gzip -d gives it.
+# several members are one log, and zero bytes after the last one are padding, as gzip -d reads
+# them (a zero, and more zeros than one read takes).
 plain=$examples/shift_jis_thread.dat
 "$kelvra" html "$plain" > "$dir/plain.html"
 gzip -c "$plain" > "$dir/log.dat.gz"
 cp "$dir/log.dat.gz" "$dir/compressed.dat"
 head -c 300 "$plain" | gzip -c > "$dir/members.dat.gz"
 tail -c +301 "$plain" | gzip -c >> "$dir/members.dat.gz"
-for f in log.dat.gz compressed.dat members.dat.gz; do
+{ cat "$dir/log.dat.gz"; head -c 1 /dev/zero; } > "$dir/padded.dat.gz"
+{ cat "$dir/members.dat.gz"; head -c 100000 /dev/zero; } > "$dir/members_padded.dat.gz"
+for f in log.dat.gz compressed.dat members.dat.gz padded.dat.gz members_padded.dat.gz; do
+  gzip -t "$dir/$f" 2>/dev/null || fail "gzip -t refuses $f, a case it accepts here"
   run 0 html "$dir/$f"
   expect_no_err
   cmp -s "$dir/out" "$dir/plain.html" || fail "html $f: not the document of the log inside"
@@ -169,7 +173,9 @@ for f in over_limit.dat.gz bomb.dat.gz; do
   expect_bounded "html $f"
 done
 # Damaged: cut short (inside the data, inside the trailer), a byte of the data changed, a wrong
-# check value, a second member cut short, the magic bytes alone. Never half a document.
+# check value, a second member cut short, the magic bytes alone; after a member, bytes that
+# start none, a member after padding, padding that is not all zeros (gzip -d ignores these three
+# with a warning and status 2). Where gzip -t fails. Never half a document.
 size=$(stat -c %s "$dir/log.dat.gz")
 head -c $((size / 2)) "$dir/log.dat.gz" > "$dir/cut.dat.gz"
 head -c $((size - 3)) "$dir/log.dat.gz" > "$dir/cut_trailer.dat.gz"
@@ -177,7 +183,11 @@ head -c $((size - 3)) "$dir/log.dat.gz" > "$dir/cut_trailer.dat.gz"
 { head -c $((size - 8)) "$dir/log.dat.gz"; printf '\0\0\0\0'; tail -c 4 "$dir/log.dat.gz"; } > "$dir/bad_crc.dat.gz"
 { cat "$dir/log.dat.gz"; head -c $((size / 2)) "$dir/log.dat.gz"; } > "$dir/cut_member.dat.gz"
 printf '\037\213' > "$dir/magic.dat.gz"
-for f in cut cut_trailer corrupt bad_crc cut_member magic; do
+{ cat "$dir/log.dat.gz"; printf 'xyz'; } > "$dir/garbage.dat.gz"
+{ cat "$dir/log.dat.gz"; head -c 8 /dev/zero; cat "$dir/log.dat.gz"; } > "$dir/member_after_padding.dat.gz"
+{ cat "$dir/log.dat.gz"; head -c 70000 /dev/zero; printf 'x'; } > "$dir/garbage_after_padding.dat.gz"
+for f in cut cut_trailer corrupt bad_crc cut_member magic garbage member_after_padding garbage_after_padding; do
+  ! gzip -t "$dir/$f.dat.gz" 2>/dev/null || fail "gzip -t accepts $f.dat.gz, a case it refuses here"
   run 1 html "$dir/$f.dat.gz"
   [ "$(cat "$dir/err")" = "kelvra: $dir/$f.dat.gz: damaged gzip data" ] && [ ! -s "$dir/out" ] ||
     fail "html $f.dat.gz: stderr [$(cat "$dir/err")]"
