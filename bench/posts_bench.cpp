@@ -1,5 +1,6 @@
 // The posts of hostile thread logs, in-process: kelvra html's document (write_thread_log_html,
-// counted, not kept) and the search filter's chunks (log_chunks), on logs of 64 KiB, 256 KiB
+// counted, not kept), the Recoll handler's answer (the document counted, then written) and
+// the search filter's chunks (log_chunks), on logs of 64 KiB, 256 KiB
 // and 1 MiB whose body is one pattern repeated: tags that never close, quotes that hop over
 // each other's tags, one-character posts, ampersands, quotes that all become links; beside them an ordinary log of real
 // posts. Work linear in the log gives the same time per MiB at every size.
@@ -71,6 +72,18 @@ void html_document(benchmark::State& state, const pattern& p, std::size_t size) 
   state.counters["document_MiB"] = static_cast<double>(document) / (1 << 20);
 }
 
+// The Recoll handler's answer: the document counted, then made again and written.
+void recoll_document(benchmark::State& state, const pattern& p, std::size_t size) {
+  const thread_log log = hostile_log(p, size);
+  for (auto _ : state) {
+    std::size_t counted = 0, written = 0;
+    cli::write_thread_log_html(log, [&](byte_view piece) { counted += piece.size(); });
+    cli::write_thread_log_html(log, [&](byte_view piece) { written += piece.size(); });
+    benchmark::DoNotOptimize(counted + written);
+  }
+  set_time_per_mib(state, size);
+}
+
 void filter_chunks(benchmark::State& state, const pattern& p, std::size_t size) {
   const thread_log log = hostile_log(p, size);
   for (auto _ : state) benchmark::DoNotOptimize(log_chunks(log));
@@ -82,6 +95,8 @@ const bool registered = [] {
     for (const std::size_t size : sizes) {
       const std::string suffix = std::string(p.name) + "/" + std::to_string(size / 1024) + "KiB";
       benchmark::RegisterBenchmark(("html_document/" + suffix).c_str(), html_document, p, size)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("recoll_document/" + suffix).c_str(), recoll_document, p, size)
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("filter_chunks/" + suffix).c_str(), filter_chunks, p, size)
           ->Unit(benchmark::kMillisecond);
