@@ -138,7 +138,9 @@ void append_message(utf16_view field, const post_numbers& numbers, document_writ
   for (post_quote q; quotes.next(q);) {
     if (!numbers.contains(q.number)) continue;
     append_html_text(utf16_view(text).substr(written, q.offset - written), line_breaks::as_br, out);
-    out.bytes() += "<a href=\"#" + post_id(q.number) + "\">";
+    out.bytes() += "<a href=\"#";
+    append_post_id(q.number, out.bytes());
+    out.bytes() += "\">";
     append_html_text(utf16_view(text).substr(q.offset, q.length), line_breaks::as_br, out);
     out.bytes() += "</a>";
     written = q.offset + q.length;
@@ -147,11 +149,12 @@ void append_message(utf16_view field, const post_numbers& numbers, document_writ
   out.bytes() += "</p>";
 }
 
-void append_post(const post& p, const std::string& id, const post_numbers& numbers,
-                 document_writer& out) {
-  const std::string number = std::to_string(p.number);
-  out.bytes() += "<div class=\"post\" id=\"" + id + "\">\n";
-  out.bytes() += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
+void append_post(const post& p, post_ids& ids, const post_numbers& numbers, document_writer& out) {
+  out.bytes() += "<div class=\"post\" id=\"";
+  ids.append_next(p.number, out.bytes());
+  out.bytes() += "\">\n<p class=\"head\"><span class=\"number\">";
+  out.bytes() += std::to_string(p.number);
+  out.bytes() += "</span> ";
   append_field("span", "name", p.name, out);
   out.bytes() += ' ';
   append_field("span", "mail", p.mail, out);
@@ -188,7 +191,7 @@ void thread_log_html::write(const document_sink& sink) const {
   out.bytes() += "</h1>\n";
   post_ids ids(numbers_);
   post_reader posts(log_.content());
-  for (post p; posts.next(p);) append_post(p, ids.next(p.number), numbers_, out);
+  for (post p; posts.next(p);) append_post(p, ids, numbers_, out);
   out.bytes() += "</body>\n</html>\n";
   out.hand_on();
 }

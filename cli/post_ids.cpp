@@ -1,6 +1,9 @@
 #include "post_ids.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <limits>
 
 #include "thread_posts.h"
 
@@ -23,13 +26,28 @@ bool post_numbers::contains(std::size_t number) const noexcept {
   return std::binary_search(numbers_.begin(), numbers_.end(), number);
 }
 
-std::string post_id(std::size_t number) { return "p" + std::to_string(number); }
+namespace {
 
-std::string post_ids::next(std::size_t number) {
+void append_number(std::size_t number, std::string& out) {
+  char digits[std::numeric_limits<std::size_t>::digits10 + 1];
+  out.append(digits, std::to_chars(digits, std::end(digits), number).ptr);
+}
+
+}  // namespace
+
+void append_post_id(std::size_t number, std::string& out) {
+  out += 'p';
+  append_number(number, out);
+}
+
+void post_ids::append_next(std::size_t number, std::string& out) {
+  append_post_id(number, out);
   const auto repeated = std::lower_bound(repeated_.begin(), repeated_.end(), number);
-  if (repeated == repeated_.end() || *repeated != number) return post_id(number);
+  if (repeated == repeated_.end() || *repeated != number) return;
   const std::size_t count = ++seen_[repeated - repeated_.begin()];
-  return count == 1 ? post_id(number) : post_id(number) + "-" + std::to_string(count);
+  if (count == 1) return;
+  out += '-';
+  append_number(count, out);
 }
 
 }  // namespace kelvra::cli

@@ -26,8 +26,8 @@ class post_numbers {
   std::vector<std::size_t> repeated_;  // sorted, each once: the numbers of more than one post
 };
 
-// The id of a post that a quote of number links to.
-std::string post_id(std::size_t number);
+// Appends the id of the post that a quote of number links to.
+void append_post_id(std::size_t number, std::string& out);
 
 // The ids of the posts, given in the order of the log. It holds a count for each repeated
 // number only.
@@ -36,8 +36,8 @@ class post_ids {
   explicit post_ids(const post_numbers& numbers)
       : repeated_(numbers.repeated_), seen_(repeated_.size()) {}
 
-  // The id of the next post of the log, whose number is number.
-  std::string next(std::size_t number);
+  // Appends the id of the next post of the log, whose number is number.
+  void append_next(std::size_t number, std::string& out);
 
  private:
   const std::vector<std::size_t>& repeated_;

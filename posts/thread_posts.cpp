@@ -88,6 +88,13 @@ post two_channel_post_of(utf16_view line, std::size_t number) noexcept {
   return p;
 }
 
+// A line of a したらば log as its post: its seven fields, or, a line of the other layout, 2ch's.
+post shitaraba_log_post_of(utf16_view line, std::size_t line_number) noexcept {
+  shitaraba_fields_of_line fields;
+  return split_shitaraba_line(line, fields) ? shitaraba_post_of(fields)
+                                            : two_channel_post_of(line, line_number);
+}
+
 }  // namespace
 
 log_format format_of(utf16_view text) noexcept {
@@ -104,10 +111,8 @@ bool post_reader::next(post& p) noexcept {
     ++line_number_;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    shitaraba_fields_of_line fields;
-    p = format_ == log_format::shitaraba && split_shitaraba_line(line, fields)
-            ? shitaraba_post_of(fields)
-            : two_channel_post_of(line, line_number_);
+    p = format_ == log_format::shitaraba ? shitaraba_log_post_of(line, line_number_)
+                                         : two_channel_post_of(line, line_number_);
     p.first = !any_read_;
     any_read_ = true;
     return true;
