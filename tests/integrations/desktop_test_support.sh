@@ -3,7 +3,8 @@
 
 # make_log_folder FOLDER: examples/' logs and refused files (Shift_JIS and EUC-JP, CR LF, a
 # subfolder, .DAT, a gzip-compressed log) and files of other kinds beside them: another
-# program's binary .dat, a .txt and a .c file holding "<>", and a log without an extension.
+# program's binary .dat, a .txt and a .c file holding "<>", and a log without an extension
+# (typed by its content, so a log too).
 make_log_folder() {
   local folder=$1 examples
   examples=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)
@@ -56,14 +57,15 @@ log_titles() {
     kako/1175000400.dat.gz 花火大会の思い出スレ \
     kako/1175386530.dat.gz 過去ログ倉庫の整理スレ \
     shift_jis_thread.dat 文字コードについて語るスレ \
-    shitaraba_thread.dat したらば陽炎スレ
+    shitaraba_thread.dat したらば陽炎スレ \
+    thread_without_extension 文字コードについて語るスレ
 }
 
 # The files of make_log_folder that give no title or text of ours: refused logs, another
-# program's .dat, a log without the extension.
+# program's .dat.
 files_without_title() {
   printf '%s\n' game_save.dat refused_ascii_thread.dat refused_no_line_feed.dat \
-    refused_no_title_separator.dat refused_utf8_thread.dat thread_without_extension
+    refused_no_title_separator.dat refused_utf8_thread.dat
 }
 
 # Words that only files without a title of ours hold: found in no index.
