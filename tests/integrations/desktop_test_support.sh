@@ -81,3 +81,76 @@ expect() {
 expected
 [$3]"
 }
+
+# The indexers' commands and folders, Debian 12's unless the caller names a release's own.
+BALOO_FILE=${BALOO_FILE:-/usr/lib/x86_64-linux-gnu/libexec/baloo_file}
+BALOOCTL=${BALOOCTL:-balooctl}
+BALOOSEARCH=${BALOOSEARCH:-baloosearch}
+# The KDE Frameworks of that Baloo: 5 cuts a typed query at Qt's word boundaries, which give no
+# word for kanji and hiragana; 6 makes it a term (a prefix query from 3 bytes on).
+BALOO_FRAMEWORKS=${BALOO_FRAMEWORKS:-5}
+TRACKER_MINER=${TRACKER_MINER:-/usr/libexec/tracker-miner-fs-3}
+TRACKER_SEARCH=${TRACKER_SEARCH:-tracker3 search}
+TRACKER_SPARQL=${TRACKER_SPARQL:-tracker3 sparql}
+TRACKER_FILES_SERVICE=${TRACKER_FILES_SERVICE:-org.freedesktop.Tracker3.Miner.Files}
+TRACKER_STOCK_MODULES_DIR=${TRACKER_STOCK_MODULES_DIR:-/usr/lib/x86_64-linux-gnu/tracker-miners-3.0/extract-modules}
+TRACKER_STOCK_RULES_DIR=${TRACKER_STOCK_RULES_DIR:-/usr/share/tracker3-miners/extract-rules}
+
+# baloo_settings FOLDER: Baloo set to index FOLDER's content, in the private home.
+baloo_settings() {
+  cat >"$XDG_CONFIG_HOME/baloofilerc" <<EOC
+[General]
+folders[\$e]=$1/
+only basic indexing=false
+
+[Basic Settings]
+Indexing-Enabled=true
+EOC
+}
+
+# baloo_indexed FOLDER: every file and folder of FOLDER is in Baloo's index and no content waits.
+baloo_indexed() {
+  local status files
+  files=$(find "$1" | wc -l)
+  status=$($BALOOCTL status 2>/dev/null)
+  grep -qx 'Indexer state: Idle' <<<"$status" &&
+    grep -qx 'Files waiting for content indexing: 0' <<<"$status" &&
+    [ "$(sed -n 's/^Total files indexed: //p' <<<"$status")" -ge "$files" ]
+}
+
+# tracker_settings FOLDER: Tracker's file miner set to index FOLDER alone, at once.
+tracker_settings() {
+  local schema=org.freedesktop.Tracker3.Miner.Files
+  export GSETTINGS_BACKEND=keyfile
+  gsettings set $schema index-recursive-directories "['$1']"
+  gsettings set $schema index-single-directories "[]"
+  gsettings set $schema index-applications false
+  gsettings set $schema initial-sleep 0
+}
+
+# tracker_extractors DIR MODULE_DIR RULE_DIR: folders in DIR that hold the stock extract modules
+# and rules beside ours, named by TRACKER_EXTRACTORS_DIR and TRACKER_EXTRACTOR_RULES_DIR.
+tracker_extractors() {
+  local dir=$1
+  mkdir -p "$dir/modules" "$dir/rules"
+  ln -sf "$TRACKER_STOCK_MODULES_DIR"/* "$2"/* "$dir/modules/"
+  ln -sf "$TRACKER_STOCK_RULES_DIR"/* "$3"/* "$dir/rules/"
+  export TRACKER_EXTRACTORS_DIR=$dir/modules TRACKER_EXTRACTOR_RULES_DIR=$dir/rules
+}
+
+# tracker_status Files|Extract: the miner's or the extractor's status, "('Idle',)" when idle.
+tracker_status() {
+  gdbus call --session --dest "org.freedesktop.Tracker3.Miner.$1" --object-path "/org/freedesktop/Tracker3/Miner/$1" \
+    --method org.freedesktop.Tracker3.Miner.GetStatus 2>/dev/null
+}
+
+# tracker_started: the file miner holds its name (until then a query would start a second one).
+tracker_started() {
+  [ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$TRACKER_FILES_SERVICE" 2>/dev/null)" = "(true,)" ]
+}
+
+# tracker_sparql QUERY: the rows of QUERY on the miner's store, "VALUE, VALUE", sorted.
+tracker_sparql() {
+  $TRACKER_SPARQL --dbus-service "$TRACKER_FILES_SERVICE" -q "$1" 2>/dev/null | sed -n 's/^  //p' | LC_ALL=C sort
+}
