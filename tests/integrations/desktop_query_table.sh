@@ -17,7 +17,8 @@ work=$(realpath -m "${5:?$usage}")
 source "$(dirname "$0")/desktop_test_support.sh"
 logs=$work/logs
 
-# The queries: QUERY|WHAT IT SHOWS|THE FILES IT MUST FIND ("?" where it is measured, not held).
+# The queries: QUERY|WHAT IT SHOWS|THE FILES IT MUST FIND ("?" where it is measured, not held)
+# and, where Tracker's differ, |THE FILES TRACKER MUST FIND.
 queries=(
   "保存|a whole word inside a sentence|crlf_thread.dat euc_jp_thread.dat kako/1175386530.dat.gz"
   "逃げ水|a word inside a sentence|shitaraba_thread.dat"
@@ -34,6 +35,8 @@ queries=(
   "ABC|the same, ASCII|?"
   "檸檬|a word of the last post alone|long_thread.dat"
   "zephyrquartz|a Latin word of the last post alone|long_thread.dat"
+  # Tracker's stock text extractor reads only the names of its text-allowlist (*.txt).
+  "mirage|another program's UTF-8 text named .dat, a .txt|notes.txt settings.dat|notes.txt"
 )
 # The search forms: NAME|COMMAND PREFIX; the query follows the prefix.
 forms=("baloo typed|" "baloo content=|content=" "tracker|")
@@ -57,11 +60,12 @@ make_long_log() {
 }
 
 # make_other_programs_files FOLDER: files of other programs named .dat, made with the machine's
-# tools: a 7 by 5 PNG, a SQLite database, a PDF.
+# tools: a 7 by 5 PNG, a SQLite database, a PDF of one page, a UTF-8 text.
 make_other_programs_files() {
   convert -size 7x5 xc:red "png:$1/image.dat"
   sqlite3 "$1/places.dat" 'CREATE TABLE place (name TEXT); INSERT INTO place VALUES ("x");'
   printf '%%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>endobj\ntrailer<</Root 1 0 R>>\n%%%%EOF\n' >"$1/manual.dat"
+  printf 'volume=3\nlevel=the mirage\n' >"$1/settings.dat"
 }
 
 # hits FILE...: the paths among FILE... under the folder, relative to it, sorted, on one line.
@@ -110,6 +114,7 @@ if [ "${KELVRA_PHASE:-}" = tracker ]; then
       "$($TRACKER_SEARCH --disable-color --disable-snippets "$query" 2>/dev/null | hits)"
   done
   printf 'png width\t%s\n' "$(tracker_sparql "SELECT ?w WHERE { ?i nie:isStoredAs <file://$logs/image.dat> ; nfo:width ?w }")"
+  printf 'pdf pages\t%s\n' "$(tracker_sparql "SELECT ?n WHERE { ?i nie:isStoredAs <file://$logs/manual.dat> ; nfo:pageCount ?n }")"
   exit 0
 fi
 
@@ -136,7 +141,7 @@ results=$work/results
   tracker_settings "$logs"
   # The types GLib and xdg-mime's generic path give other programs' files.
   for file in image.dat:image/png places.dat:application/vnd.sqlite3 manual.dat:application/pdf \
-    long_thread.dat:application/x-2ch-dat; do
+    settings.dat:text/plain long_thread.dat:application/x-2ch-dat; do
     printf 'type\t%s\t%s %s\n' "${file%%:*}" \
       "$(gio info -a standard::content-type "$logs/${file%%:*}" | sed -n 's/^ *standard::content-type: //p')" \
       "$(mimetype -b "$logs/${file%%:*}")"
@@ -154,20 +159,22 @@ printf '\n| query | what it shows |'
 for form in "${forms[@]}"; do printf ' %s |' "${form%%|*}"; done
 printf '\n|---|---|---|---|---|\n'
 for row in "${queries[@]}"; do
-  IFS='|' read -r query what expected <<<"$row"
+  IFS='|' read -r query what expected tracker_expected <<<"$row"
   printf '| %s | %s |' "$query" "$what"
   for form in "${forms[@]}"; do
     name=${form%%|*}
     got=$(found "$name" "$query")
     printf ' %s |' "${got:--}"
-    [ "$expected" = "?" ] && continue
+    want=$expected
+    [ "$name" = tracker ] && want=${tracker_expected:-$expected}
+    [ "$want" = "?" ] && continue
     # What each release promises: Tracker finds every row; Baloo of KDE Frameworks 5 through
     # content=, Baloo 6 through the query as typed.
     case "$name:$BALOO_FRAMEWORKS" in
       tracker:* | "baloo content=:5" | "baloo typed:6") ;;
       *) continue ;;
     esac
-    [ "$got" = "$expected" ] || missed+=("$name $query found [$got], expected [$expected]")
+    [ "$got" = "$want" ] || missed+=("$name $query found [$got], expected [$want]")
   done
   printf '\n'
 done
@@ -180,12 +187,15 @@ while IFS=$'\t' read -r _ file types; do
   expected=$(sed -n "s/^$file:\([^ ]*\)$/\1/p" <<<"image.dat:image/png
 places.dat:application/vnd.sqlite3
 manual.dat:application/pdf
+settings.dat:text/plain
 long_thread.dat:application/x-2ch-dat")
   expect "types of $file (gio, mimetype)" "$types" "$expected $expected"
 done < <(grep '^type' "$results")
 # Their metadata: the stock extractors still read them.
 expect "PNG width in Tracker" "$(awk -F'\t' '$1 == "png width" { print $2 }' "$results")" 7
+expect "PDF pages in Tracker" "$(awk -F'\t' '$1 == "pdf pages" { print $2 }' "$results")" 1
 grep -q "^show	image.dat	.*Width: 7" "$results" || fail "Baloo has no width of image.dat: $(grep '^show	image.dat' "$results")"
+grep -q "^show	manual.dat	.*Page Count: 1" "$results" || fail "Baloo has no page count of manual.dat: $(grep '^show	manual.dat' "$results")"
 
 [ "$failures" -eq 0 ] && echo "desktop query table: all checks passed"
 exit $((failures > 0))
