@@ -11,6 +11,12 @@ namespace {
 // The longest join written: compounds of more words are found by their parts.
 constexpr std::size_t max_joined_words = 3;
 
+// A word of one hiragana, most often a particle (の, に, を): a compound a user types neither
+// begins nor ends with one, and joins that do would be most of the joins.
+bool is_single_hiragana(utf16_view word) {
+  return word.size() == 1 && word[0] >= u'\u3041' && word[0] <= u'\u309f';
+}
+
 }  // namespace
 
 utf16_text japanese_word_joins(utf16_view text) {
@@ -29,9 +35,12 @@ utf16_text japanese_word_joins(utf16_view text) {
     }
     run_starts[run_words++] = segment.start;
     run_end = segment.end;
-    // The joins that end with this word, the shortest first.
+    // The joins that end with this word, the shortest first; none ends with a particle.
+    if (is_single_hiragana(text.substr(segment.start, segment.end - segment.start))) return;
     for (std::size_t first = run_words - 1; first-- > 0;) {
-      const utf16_view join = text.substr(run_starts[first], segment.end - run_starts[first]);
+      const std::size_t start = run_starts[first];
+      if (is_single_hiragana(text.substr(start, run_starts[first + 1] - start))) continue;
+      const utf16_view join = text.substr(start, segment.end - start);
       if (!written.insert(join).second) continue;
       if (!out.empty()) out += u' ';
       out.append(join);

@@ -34,14 +34,17 @@ TEST(word_spacing, separates_the_words_of_japanese_runs_and_leaves_the_rest) {
   }
 }
 
-TEST(word_joins, joins_two_and_three_adjacent_japanese_words_once_each) {
+TEST(word_joins, joins_two_and_three_adjacent_japanese_words_once_each_but_not_at_a_particle) {
   const struct {
     const char16_t* text;
     const char16_t* joins;
   } cases[] = {
-      {u"文字化けに気を", u"文字化け 化けに 文字化けに に気 化けに気 気を に気を"},
+      {u"文字化けに気を", u"文字化け 化けに気"},
+      // No join begins or ends with a word of one hiragana; one inside is joined.
+      {u"道路の逃げ水も仲間らしい", u"道路の逃げ水 逃げ水も仲間 仲間らしい"},
+      {u"符号化方式です", u"符号化 化方式 符号化方式 方式です 化方式です"},
       // A join never crosses a space, punctuation or a Latin word, and is written once.
-      {u"文字化け。文字化け EUC-JPで保存", u"文字化け で保存"},
+      {u"文字化け。文字化け EUC-JPで保存", u"文字化け"},
       {u"道路 の", u""},
       {u"ログ", u""},
       {u"", u""},
