@@ -10,8 +10,8 @@
 //
 // tracker-extract loads the module and calls tracker_extract_get_metadata for each file whose
 // type the rule (10-kelvra.rule) names. libtracker-extract, which the extractor process has
-// loaded, installs no header: the two functions of it used here are declared below as it
-// exports them.
+// loaded, installs no header: the functions of it used here are declared below as it exports
+// them.
 #include <memory>
 #include <new>
 
@@ -27,6 +27,7 @@ extern "C" {
 
 struct TrackerExtractInfo;
 GFile* tracker_extract_info_get_file(TrackerExtractInfo* info);
+const gchar* tracker_extract_info_get_mimetype(TrackerExtractInfo* info);
 void tracker_extract_info_set_resource(TrackerExtractInfo* info, TrackerResource* resource);
 
 G_MODULE_EXPORT gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error);
@@ -77,6 +78,9 @@ gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) 
       tracker_resource_add_uri(more.get(), "rdf:type", "nfo:PlainTextDocument");
       tracker_resource_set_relation(more.get(), "nie:isStoredAs", file.get());
       tracker_resource_set_string(more.get(), "nie:plainTextContent", to_utf8(part).c_str());
+      // As the log's own resource has it: searches that ask for a file's type find the part.
+      tracker_resource_set_string(more.get(), "nie:mimeType",
+                                  tracker_extract_info_get_mimetype(info));
       tracker_resource_add_relation(file.get(), "nie:interpretedAs", more.get());
       tracker_resource_add_relation(resource.get(), "nie:hasLogicalPart", more.get());
     }
