@@ -32,7 +32,10 @@ struct extracted {
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-extracted extract(const QString& path) {
+// The file at path typed as Baloo types it and, with run_extractors, handed to the extractors of
+// that type. Without, only the type and whether ours is among them are found (the stock
+// extractors of video leak in libav, which the sanitizers would report).
+extracted extract(const QString& path, bool run_extractors = true) {
   static KFileMetaData::ExtractorCollection collection;
   const QMimeDatabase db;
   extracted out;
@@ -41,7 +44,7 @@ extracted extract(const QString& path) {
   KFileMetaData::SimpleExtractionResult result(path, mime);
   for (KFileMetaData::Extractor* extractor : collection.fetchExtractors(mime)) {
     out.ours = out.ours || extractor->mimetypes().contains(QStringLiteral("application/x-2ch-dat"));
-    extractor->extract(&result);
+    if (run_extractors) extractor->extract(&result);
   }
   const auto properties = result.properties(KFileMetaData::PropertiesMapType::MultiMap);
   const auto title = properties.constFind(KFileMetaData::Property::Title);
@@ -137,7 +140,7 @@ TEST_F(kde_extractor, other_programs_dat_files_keep_the_types_their_content_give
       {"settings.dat", "volume=3\nthe mirage level\n", "text/plain"},
   };
   for (const auto& other : others) {
-    const extracted got = extract(write(other.name, other.bytes));
+    const extracted got = extract(write(other.name, other.bytes), false);
     EXPECT_EQ(got.mime, other.mime) << other.name;
     EXPECT_FALSE(got.ours) << other.name;
   }
