@@ -88,7 +88,7 @@ if [ "${KELVRA_PHASE:-}" = baloo ]; then
   done
   $BALOOCTL indexSize >"$work/baloo_index_size.txt" 2>/dev/null
   for file in image.dat places.dat manual.dat; do
-    printf 'show\t%s\t%s\n' "$file" "$(balooshow -x "$logs/$file" 2>/dev/null | tr '\n\t' '  ')"
+    printf 'show\t%s\t%s\n' "$file" "$($BALOOSHOW -x "$logs/$file" 2>/dev/null | tr '\n\t' '  ')"
   done
   exit 0
 fi
@@ -118,7 +118,7 @@ if [ "${KELVRA_PHASE:-}" = tracker ]; then
   exit 0
 fi
 
-for tool in "$BALOO_FILE" $BALOOCTL ${BALOOSEARCH%% *} "$TRACKER_MINER" ${TRACKER_SEARCH%% *} gio mimetype \
+for tool in "$BALOO_FILE" $BALOOCTL ${BALOOSEARCH%% *} ${BALOOSHOW%% *} "$TRACKER_MINER" ${TRACKER_SEARCH%% *} gio mimetype \
   convert sqlite3 iconv gdbus gsettings dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool not found (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -148,7 +148,7 @@ results=$work/results
   done >>"$results"
   KELVRA_PHASE=tracker dbus-run-session -- "$0" "$@" >>"$results" || exit 1
   # The store once the miner has closed it.
-  du -sk "$XDG_CACHE_HOME/tracker3/files" >"$work/tracker_store_size.txt"
+  du -sk "$XDG_CACHE_HOME/$TRACKER_STORE" >"$work/tracker_store_size.txt"
 ) || fail "the Tracker run"
 
 # found FORM QUERY: what FORM found by QUERY; the rows it must find and did not, in missed.

@@ -86,6 +86,7 @@ expected
 BALOO_FILE=${BALOO_FILE:-/usr/lib/x86_64-linux-gnu/libexec/baloo_file}
 BALOOCTL=${BALOOCTL:-balooctl}
 BALOOSEARCH=${BALOOSEARCH:-baloosearch}
+BALOOSHOW=${BALOOSHOW:-balooshow}
 # The KDE Frameworks of that Baloo: 5 cuts a typed query at Qt's word boundaries, which give no
 # word for kanji and hiragana; 6 makes it a term (a prefix query from 3 bytes on).
 BALOO_FRAMEWORKS=${BALOO_FRAMEWORKS:-5}
@@ -93,6 +94,8 @@ TRACKER_MINER=${TRACKER_MINER:-/usr/libexec/tracker-miner-fs-3}
 TRACKER_SEARCH=${TRACKER_SEARCH:-tracker3 search}
 TRACKER_SPARQL=${TRACKER_SPARQL:-tracker3 sparql}
 TRACKER_FILES_SERVICE=${TRACKER_FILES_SERVICE:-org.freedesktop.Tracker3.Miner.Files}
+# The miner's store, under XDG_CACHE_HOME.
+TRACKER_STORE=${TRACKER_STORE:-tracker3/files}
 TRACKER_STOCK_MODULES_DIR=${TRACKER_STOCK_MODULES_DIR:-/usr/lib/x86_64-linux-gnu/tracker-miners-3.0/extract-modules}
 TRACKER_STOCK_RULES_DIR=${TRACKER_STOCK_RULES_DIR:-/usr/share/tracker3-miners/extract-rules}
 
