@@ -4,7 +4,8 @@
 # limit whose last post holds words found nowhere else, and other programs' .dat files (a PNG, a
 # SQLite database, a PDF). Prints the table of queries (whole word, compound, each part, a word
 # inside a sentence, width variants, the last post's words) and what each indexer found, checks
-# the rows that must hold, and that the other programs' files keep their types and metadata.
+# the rows that must hold, that the other programs' files keep their types and metadata, and that
+# once the long log is cut to half, Tracker no longer finds the words of its lost half.
 #   tests/integrations/desktop_query_table.sh QT_PLUGIN_PATH MODULE_DIR RULE_DIR MIME_XML WORK_DIR
 # The indexers' commands come from desktop_test_support.sh (BALOOSEARCH, TRACKER_SEARCH, ...).
 set -u
@@ -92,26 +93,42 @@ if [ "${KELVRA_PHASE:-}" = baloo ]; then
   done
   exit 0
 fi
-if [ "${KELVRA_PHASE:-}" = tracker ]; then
-  "$TRACKER_MINER" -s 0 >"$work/tracker-miner-fs.log" 2>&1 &
+# tracker_search WORD: the files Tracker finds by WORD, as hits gives them.
+tracker_search() { $TRACKER_SEARCH --disable-color --disable-snippets "$1" 2>/dev/null | hits; }
+tracker_idle() { [ "$(tracker_status Files)" = "('Idle',)" ] && [ "$(tracker_status Extract)" = "('Idle',)" ]; }
+if [[ ${KELVRA_PHASE:-} == tracker* ]]; then
+  "$TRACKER_MINER" -s 0 >>"$work/tracker-miner-fs.log" 2>&1 &
   indexer=$!
   trap 'kill $indexer 2>/dev/null; wait $indexer 2>/dev/null' EXIT
   wait_until 60 tracker_started || { echo "FAIL: $TRACKER_MINER did not start" >&2; exit 1; }
+fi
+if [ "${KELVRA_PHASE:-}" = tracker_change ]; then
+  # The long log cut to its first half with a new last post, as when a log is replaced by an
+  # older copy: the text parts past the half must go with the old text.
+  wait_until 300 tracker_idle || { echo "FAIL: Tracker did not settle in 300 s" >&2; exit 1; }
+  { head -n 3450 "$logs/long_thread.dat"
+    printf '名無しさん<>sage<>2007/05/02(水) 00:00:00 ID:HalfLast<> 半分で終わるログの柚子 <>\n' | iconv -f UTF-8 -t CP932
+  } >"$work/half.dat"
+  cp "$work/half.dat" "$logs/long_thread.dat"
+  changed() { [ "$(tracker_search 柚子)" = long_thread.dat ] && tracker_idle; }
+  wait_until 300 changed || { echo "FAIL: Tracker did not index the changed log in 300 s" >&2; exit 1; }
+  for query in 柚子 檸檬 zephyrquartz; do
+    printf 'changed\t%s\t%s\n' "$query" "$(tracker_search "$query")"
+  done
+  exit 0
+fi
+if [ "${KELVRA_PHASE:-}" = tracker ]; then
   titled() {
     tracker_sparql "SELECT ?url WHERE { ?c nie:isStoredAs ?url ; nie:title ?t . FILTER (STRSTARTS(STR(?url), 'file://$logs/')) }" | wc -l
   }
-  indexed() {
-    [ "$(titled)" -ge "$(($(log_titles | wc -l) + 1))" ] &&
-      [ "$(tracker_status Files)" = "('Idle',)" ] && [ "$(tracker_status Extract)" = "('Idle',)" ]
-  }
+  indexed() { [ "$(titled)" -ge "$(($(log_titles | wc -l) + 1))" ] && tracker_idle; }
   wait_until 600 indexed || {
     echo "FAIL: Tracker did not finish in 600 s (miner $(tracker_status Files), extractor $(tracker_status Extract))" >&2
     exit 1
   }
   for row in "${queries[@]}"; do
     query=${row%%|*}
-    printf 'tracker\t%s\t%s\n' "$query" \
-      "$($TRACKER_SEARCH --disable-color --disable-snippets "$query" 2>/dev/null | hits)"
+    printf 'tracker\t%s\t%s\n' "$query" "$(tracker_search "$query")"
   done
   printf 'png width\t%s\n' "$(tracker_sparql "SELECT ?w WHERE { ?i nie:isStoredAs <file://$logs/image.dat> ; nfo:width ?w }")"
   printf 'pdf pages\t%s\n' "$(tracker_sparql "SELECT ?n WHERE { ?i nie:isStoredAs <file://$logs/manual.dat> ; nfo:pageCount ?n }")"
@@ -149,6 +166,7 @@ results=$work/results
   KELVRA_PHASE=tracker dbus-run-session -- "$0" "$@" >>"$results" || exit 1
   # The store once the miner has closed it.
   du -sk "$XDG_CACHE_HOME/$TRACKER_STORE" >"$work/tracker_store_size.txt"
+  KELVRA_PHASE=tracker_change dbus-run-session -- "$0" "$@" >>"$results" || exit 1
 ) || fail "the Tracker run"
 
 # found FORM QUERY: what FORM found by QUERY; the rows it must find and did not, in missed.
@@ -191,6 +209,11 @@ settings.dat:text/plain
 long_thread.dat:application/x-2ch-dat")
   expect "types of $file (gio, mimetype)" "$types" "$expected $expected"
 done < <(grep '^type' "$results")
+# A changed log: what it no longer holds is no longer found.
+expect "changed log: 柚子, 檸檬, zephyrquartz" "$(awk -F'\t' '$1 == "changed" { print $2 "=" $3 }' "$results")" \
+  "柚子=long_thread.dat
+檸檬=
+zephyrquartz="
 # Their metadata: the stock extractors still read them.
 expect "PNG width in Tracker" "$(awk -F'\t' '$1 == "png width" { print $2 }' "$results")" 7
 expect "PDF pages in Tracker" "$(awk -F'\t' '$1 == "pdf pages" { print $2 }' "$results")" 1
