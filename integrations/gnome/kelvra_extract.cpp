@@ -79,8 +79,8 @@ gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) 
       tracker_resource_set_relation(more.get(), "nie:isStoredAs", file.get());
       tracker_resource_set_string(more.get(), "nie:plainTextContent", to_utf8(part).c_str());
       // As the log's own resource has it: searches that ask for a file's type find the part.
-      tracker_resource_set_string(more.get(), "nie:mimeType",
-                                  tracker_extract_info_get_mimetype(info));
+      if (const gchar* mime = tracker_extract_info_get_mimetype(info))
+        tracker_resource_set_string(more.get(), "nie:mimeType", mime);
       tracker_resource_add_relation(file.get(), "nie:interpretedAs", more.get());
       tracker_resource_add_relation(resource.get(), "nie:hasLogicalPart", more.get());
     }
