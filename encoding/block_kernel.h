@@ -104,10 +104,10 @@ KELVRA_VECTOR_TARGET inline __m256i in_range(__m256i v, std::uint8_t low,
 // 0xFF in byte lane i where bit i of bits is set.
 KELVRA_VECTOR_TARGET inline __m256i lanes_of_bits(std::uint32_t bits) noexcept {
   // Byte lane i takes byte i / 8 of bits, then tests its bit i % 8.
-  const __m256i spread = _mm256_shuffle_epi8(
-      _mm256_set1_epi32(static_cast<int>(bits)),
-      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
-                       3, 3, 3, 3, 3, 3, 3));
+  const __m256i spread =
+      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)),
+                          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
   const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201u));
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
@@ -164,7 +164,8 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
     return true;
   }
   __m256i may_lead = _mm256_setzero_si256();
-  for (const byte_range r : lead_ranges) may_lead = _mm256_or_si256(may_lead, in_range(bytes, r.low, r.high));
+  for (const byte_range r : lead_ranges)
+    may_lead = _mm256_or_si256(may_lead, in_range(bytes, r.low, r.high));
   const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(may_lead));
   const std::uint64_t leads = pair_leads(candidates);
   const auto trails = static_cast<std::uint32_t>(leads << 1);
@@ -181,9 +182,9 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   const __m256i trail = _mm256_srli_epi16(pairs, 8);
   // row * width + column; a lane without a pair may make any key, and one past the rows is
   // sent to the empty entry after them.
-  const __m256i row = _mm256_sub_epi16(
-      _mm256_sub_epi16(lead, rows.first_lead),
-      _mm256_and_si256(_mm256_cmpgt_epi16(lead, rows.before_gap), rows.gap));
+  const __m256i row =
+      _mm256_sub_epi16(_mm256_sub_epi16(lead, rows.first_lead),
+                       _mm256_and_si256(_mm256_cmpgt_epi16(lead, rows.before_gap), rows.gap));
   const __m256i column = _mm256_subs_epu16(trail, rows.column_base);
   const __m256i key = _mm256_min_epu16(
       _mm256_add_epi16(_mm256_mullo_epi16(row, rows.width), column), rows.past_rows);
@@ -192,26 +193,26 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   const __m256i found_low = _mm256_and_si256(
       _mm256_i32gather_epi32(rows.units, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(key)), 2),
       low_16);
-  const __m256i found_high = _mm256_and_si256(
-      _mm256_i32gather_epi32(rows.units, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(key, 1)),
-                             2),
-      low_16);
+  const __m256i found_high =
+      _mm256_and_si256(_mm256_i32gather_epi32(
+                           rows.units, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(key, 1)), 2),
+                       low_16);
   // Packed, the lanes come in the quarters pairs 0-3, 8-11, 4-7, 12-15; each unpacked twice
   // stands at both bytes of its byte pair, bytes 0-15 and 16-31.
   const __m256i found = _mm256_packus_epi32(found_low, found_high);
   const __m256i at_bytes_low = _mm256_unpacklo_epi16(found, found);
   const __m256i at_bytes_high = _mm256_unpackhi_epi16(found, found);
   // A lead byte's lane takes its pair's unit, every other lane its byte.
-  const __m256i decoded_low = _mm256_blendv_epi8(
-      units_low, at_bytes_low, widen_mask(_mm256_castsi256_si128(lead_lanes)));
+  const __m256i decoded_low =
+      _mm256_blendv_epi8(units_low, at_bytes_low, widen_mask(_mm256_castsi256_si128(lead_lanes)));
   const __m256i decoded_high = _mm256_blendv_epi8(
       units_high, at_bytes_high, widen_mask(_mm256_extracti128_si256(lead_lanes, 1)));
   // A pair the table does not map, or whose second byte cannot trail, is the scalar kernel's.
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i zero_units = _mm256_permute4x64_epi64(
-      _mm256_packs_epi16(_mm256_cmpeq_epi16(decoded_low, zero),
-                         _mm256_cmpeq_epi16(decoded_high, zero)),
-      0xD8);
+  const __m256i zero_units =
+      _mm256_permute4x64_epi64(_mm256_packs_epi16(_mm256_cmpeq_epi16(decoded_low, zero),
+                                                  _mm256_cmpeq_epi16(decoded_high, zero)),
+                               0xD8);
   if ((static_cast<std::uint32_t>(_mm256_movemask_epi8(zero_units)) & leads) != 0) return false;
 
   // Every byte but the trail bytes gives its unit.
@@ -232,8 +233,7 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
 template <class Sequence>
 KELVRA_VECTOR_TARGET void decode_window_in_blocks(const std::uint8_t*& p_ref,
                                                   const std::uint8_t* end, char16_t*& out_ref,
-                                                  char16_t* const full,
-                                                  bool& incomplete) noexcept {
+                                                  char16_t* const full, bool& incomplete) noexcept {
   // Both steps read at most segment_bytes bytes and, after them, a sequence of `longest` bytes;
   // both give at least one unit for every `longest` bytes they take, and write at most
   // segment_units units.

@@ -55,7 +55,7 @@ decoded_span euc_to_unicode_engine::translate_into(byte_view input, char16_t* ou
 }
 
 decoded_span euc_to_unicode_engine::translate_into_on(decode_path path, byte_view input,
-                                   char16_t* out) noexcept {
+                                                      char16_t* out) noexcept {
   return decode_into<euc_sequence>(input, out, path);
 }
 

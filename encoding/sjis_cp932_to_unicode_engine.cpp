@@ -44,7 +44,7 @@ decoded_span sjis_cp932_to_unicode_engine::translate_into(byte_view input, char1
 }
 
 decoded_span sjis_cp932_to_unicode_engine::translate_into_on(decode_path path, byte_view input,
-                                   char16_t* out) noexcept {
+                                                             char16_t* out) noexcept {
   return decode_into<sjis_sequence>(input, out, path);
 }
 

@@ -85,9 +85,9 @@ TEST_P(decode_paths, every_pair_at_every_offset_of_a_block_decodes_as_on_the_sca
         for (unsigned second = 0; second < 0x100; ++second) {
           text[offset] = static_cast<char>(first);
           text[offset + 1] = static_cast<char>(second);
-          ASSERT_TRUE(agree(text)) << std::hex << "pair " << first << " " << second << std::dec
-                                   << " at offset " << offset << " after "
-                                   << (before == &ascii ? "ASCII" : "pairs");
+          ASSERT_TRUE(agree(text))
+              << std::hex << "pair " << first << " " << second << std::dec << " at offset "
+              << offset << " after " << (before == &ascii ? "ASCII" : "pairs");
         }
       }
     }
