@@ -4,7 +4,11 @@
 // look every byte up would cost).
 //
 //   taskset -c 5 kernel_bench [ROUNDS]        (corpus: $KELVRA_CORPUS_DIR or the build's)
+//   valgrind --tool=callgrind kernel_bench once
 //
+// "once" runs every contestant once on each input and times nothing: for counting instructions
+// (callgrind), which a loaded machine does not change; the instructions per byte are each
+// contestant's function's inclusive count over the input's size.
 // Every round times each contestant in turn, in an order that turns from round to round, over
 // repetitions of the whole 1 MiB input for about 10 ms. Printed per input: MB/s of input, the
 // median and the range over the rounds, and the ratios taken within each round (so a machine
@@ -131,6 +135,14 @@ void print_row(const char* name, const spread& s, const char* unit, const char* 
 
 int main(int argc, char** argv) {
   using namespace kelvra::bench;
+  if (argc > 1 && std::string(argv[1]) == "once") {
+    for (const log_input& in : inputs) {
+      const kelvra::byte_text bytes = read_corpus_file(in.file);
+      std::vector<char16_t> room(bytes.size());
+      for (int c = 0; c < count; ++c) run_once(static_cast<contestant>(c), in, bytes, room);
+    }
+    return 0;
+  }
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 31;
   if (rounds < 1) {
     std::fprintf(stderr, "usage: kernel_bench [ROUNDS]\n");
@@ -164,8 +176,8 @@ int main(int argc, char** argv) {
       vector_to_scalar.push_back(mbs[vector_path] / mbs[scalar_path]);
       whole_to_into.push_back(mbs[whole_string] / mbs[vector_path]);
     }
-    std::printf("%s, %zu bytes, %d rounds: MB/s of input, median (range)\n", in.file,
-                bytes.size(), rounds);
+    std::printf("%s, %zu bytes, %d rounds: MB/s of input, median (range)\n", in.file, bytes.size(),
+                rounds);
     for (int c = 0; c < count; ++c) print_row(names[c], spread_of(rate[c]), "", "");
     std::printf("  ratios within a round, median (range):\n");
     const auto goal = [](const spread& s, double at_least) {

@@ -143,11 +143,14 @@ struct row_constants {
 };
 
 // Decodes the block of block_bytes bytes at p, and the trail byte after it when its last byte
-// leads a pair, and advances p and out past them; false, changing nothing, where the block
-// holds something else than ASCII and mapped pairs. Reads block_bytes + 1 bytes at p and
-// writes up to block_bytes units at out.
+// leads a pair, and advances p by block_bytes and out past the units; false, changing nothing,
+// where the block holds something else than ASCII and mapped pairs. carry is 1 where the byte at
+// p is the trail of a pair the block before decoded, and is set for the next block. p moves by
+// the same whatever the bytes are, so that the next block's loads need not wait for this one's
+// lead bytes. Reads block_bytes + 1 bytes at p and writes up to block_bytes units at out.
 template <class Sequence>
 KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*& out,
+                                              std::uint32_t& carry,
                                               const row_constants& rows) noexcept {
   static constexpr auto lead_ranges =
       ranges_of<range_count(Sequence::lead_bytes)>(Sequence::lead_bytes);
@@ -155,7 +158,7 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
   const __m256i units_low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
   const __m256i units_high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
-  if (high == 0) {
+  if ((high | carry) == 0) {
     // All ASCII.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), units_low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), units_high);
@@ -166,9 +169,10 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   __m256i may_lead = _mm256_setzero_si256();
   for (const byte_range r : lead_ranges)
     may_lead = _mm256_or_si256(may_lead, in_range(bytes, r.low, r.high));
-  const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(may_lead));
+  // A trail carried in leads nothing.
+  const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(may_lead)) & ~carry;
   const std::uint64_t leads = pair_leads(candidates);
-  const auto trails = static_cast<std::uint32_t>(leads << 1);
+  const auto trails = static_cast<std::uint32_t>(leads << 1) | carry;
   // A byte 0x80-0xFF that neither leads nor trails a pair is a sequence of its own.
   if ((high & ~candidates & ~trails) != 0) return false;
 
@@ -180,14 +184,16 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   const __m256i pairs = _mm256_blendv_epi8(next, bytes, even_leads);
   const __m256i lead = _mm256_and_si256(pairs, _mm256_set1_epi16(0xFF));
   const __m256i trail = _mm256_srli_epi16(pairs, 8);
-  // row * width + column; a lane without a pair may make any key, and one past the rows is
-  // sent to the empty entry after them.
+  // row * width + column; a key past the rows, or a lane without a pair (whose bytes may make
+  // any key), is sent to the empty entry after them.
   const __m256i row =
       _mm256_sub_epi16(_mm256_sub_epi16(lead, rows.first_lead),
                        _mm256_and_si256(_mm256_cmpgt_epi16(lead, rows.before_gap), rows.gap));
   const __m256i column = _mm256_subs_epu16(trail, rows.column_base);
+  const __m256i no_pair = _mm256_cmpeq_epi16(lead_lanes, _mm256_setzero_si256());
   const __m256i key = _mm256_min_epu16(
-      _mm256_add_epi16(_mm256_mullo_epi16(row, rows.width), column), rows.past_rows);
+      _mm256_or_si256(_mm256_add_epi16(_mm256_mullo_epi16(row, rows.width), column), no_pair),
+      rows.past_rows);
   // The entries are 16 bits; each load takes 32 and keeps the low half.
   const __m256i low_16 = _mm256_set1_epi32(0xFFFF);
   const __m256i found_low = _mm256_and_si256(
@@ -202,18 +208,17 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   const __m256i found = _mm256_packus_epi32(found_low, found_high);
   const __m256i at_bytes_low = _mm256_unpacklo_epi16(found, found);
   const __m256i at_bytes_high = _mm256_unpackhi_epi16(found, found);
+  // A pair the table does not map, or whose second byte cannot trail, is the scalar kernel's:
+  // where a lane with a pair found 0 (the lanes without one, in the packed order).
+  if (!_mm256_testc_si256(_mm256_permute4x64_epi64(no_pair, 0xD8),
+                          _mm256_cmpeq_epi16(found, _mm256_setzero_si256()))) {
+    return false;
+  }
   // A lead byte's lane takes its pair's unit, every other lane its byte.
   const __m256i decoded_low =
       _mm256_blendv_epi8(units_low, at_bytes_low, widen_mask(_mm256_castsi256_si128(lead_lanes)));
   const __m256i decoded_high = _mm256_blendv_epi8(
       units_high, at_bytes_high, widen_mask(_mm256_extracti128_si256(lead_lanes, 1)));
-  // A pair the table does not map, or whose second byte cannot trail, is the scalar kernel's.
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i zero_units =
-      _mm256_permute4x64_epi64(_mm256_packs_epi16(_mm256_cmpeq_epi16(decoded_low, zero),
-                                                  _mm256_cmpeq_epi16(decoded_high, zero)),
-                               0xD8);
-  if ((static_cast<std::uint32_t>(_mm256_movemask_epi8(zero_units)) & leads) != 0) return false;
 
   // Every byte but the trail bytes gives its unit.
   const std::uint32_t keep = ~trails;
@@ -221,11 +226,28 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
   out = put_kept(_mm256_extracti128_si256(decoded_low, 1), keep >> 8, out);
   out = put_kept(_mm256_castsi256_si128(decoded_high), keep >> 16, out);
   out = put_kept(_mm256_extracti128_si256(decoded_high, 1), keep >> 24, out);
-  p += block_bytes + (leads >> (block_bytes - 1));
+  p += block_bytes;
+  carry = static_cast<std::uint32_t>(leads >> (block_bytes - 1));
   return true;
 }
 
 }  // namespace block_kernel
+
+// decode_segment out of line, for the vector path's loop, which needs it seldom: inlined there it
+// would keep the loop's positions in memory and its registers busy.
+template <class Sequence>
+struct segment_result {
+  const std::uint8_t* p;
+  char16_t* out;
+};
+
+template <class Sequence>
+[[gnu::noinline]] segment_result<Sequence> decode_segment_apart(const std::uint8_t* p,
+                                                                const std::uint8_t* end,
+                                                                char16_t* out) noexcept {
+  decode_segment<Sequence>(p, end, out);
+  return {p, out};
+}
 
 // decode_window on the vector path: blocks while far from the end of the input, and where a
 // block is not the vector path's, one segment of the scalar kernel; the scalar window then
@@ -243,17 +265,23 @@ KELVRA_VECTOR_TARGET void decode_window_in_blocks(const std::uint8_t*& p_ref,
   const block_kernel::row_constants rows(Sequence::pair_units);
   const std::uint8_t* p = p_ref;
   char16_t* out = out_ref;
+  // 1 while the byte at p is a trail already decoded.
+  std::uint32_t carry = 0;
   for (;;) {
     const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
     if (far_steps <= 0 || out >= full) break;
     char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
     while (out < limit) {
-      if (!block_kernel::decode_block<Sequence>(p, out, rows)) {
-        decode_segment<Sequence>(p, end, out);
+      if (!block_kernel::decode_block<Sequence>(p, out, carry, rows)) {
+        p += carry;
+        carry = 0;
+        const segment_result<Sequence> after = decode_segment_apart<Sequence>(p, end, out);
+        p = after.p;
+        out = after.out;
       }
     }
   }
-  p_ref = p;
+  p_ref = p + carry;
   out_ref = out;
   decode_window<Sequence>(p_ref, end, out_ref, full, incomplete);
 }
