@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "bounded_log_read.h"
 #include "hresult.h"
 #include "windows_file_bytes.h"
 
@@ -35,17 +34,16 @@ HRESULT read_stream(IStream* stream, std::size_t at_most, byte_consumer& to) {
 // Runs a bounded read of a source into out; a failed read ends with its HRESULT and an empty out.
 template <class Source>
 source_read read_into(byte_text& out, Source&& read) noexcept {
-  source_read result;
-  result.result = com_boundary([&]() -> HRESULT {
+  source_read result{S_OK};
+  const HRESULT hr = com_boundary([&] {
     out.clear();
     collected_bytes collected(out);
-    const auto bounded = read_log_bounded(read, collected);
-    result.too_large = bounded.too_large();
-    return bounded.source;
+    result = read_log_bounded(read, collected);
+    return result.source;
   });
-  if (FAILED(result.result)) {
+  if (FAILED(hr)) {
     out.clear();
-    result.too_large = false;
+    result = {hr};
   }
   return result;
 }
