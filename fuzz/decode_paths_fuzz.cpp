@@ -27,10 +27,10 @@ void compare_paths(byte_view bytes) {
   const kelvra::decoded_span vector =
       Engine::translate_into_on(decode_path::vector, bytes, vector_room.data());
   require(vector.bytes == scalar.bytes, "the vector path consumes what the scalar path consumes");
-  require(vector.units == scalar.units &&
-              std::equal(scalar_room.begin(), scalar_room.begin() + scalar.units,
-                         vector_room.begin()),
-          "the vector path writes what the scalar path writes");
+  require(
+      vector.units == scalar.units &&
+          std::equal(scalar_room.begin(), scalar_room.begin() + scalar.units, vector_room.begin()),
+      "the vector path writes what the scalar path writes");
 }
 
 }  // namespace
