@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "decode_kernel.h"
 #include "decode_path.h"
@@ -101,6 +103,20 @@ KELVRA_VECTOR_TARGET inline __m256i in_range(__m256i v, std::uint8_t low,
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high - low - 127)), moved);
 }
 
+// The runs of Sequence's lead bytes.
+template <class Sequence>
+inline constexpr auto lead_ranges =
+    ranges_of<range_count(Sequence::lead_bytes)>(Sequence::lead_bytes);
+
+// 0xFF in each byte lane of v that holds one of Sequence's lead bytes: one compare per run,
+// each written out, with its bounds as constants.
+template <class Sequence, std::size_t... run>
+KELVRA_VECTOR_TARGET inline __m256i in_lead_ranges(__m256i v,
+                                                   std::index_sequence<run...>) noexcept {
+  return (_mm256_setzero_si256() | ... |
+          in_range(v, lead_ranges<Sequence>[run].low, lead_ranges<Sequence>[run].high));
+}
+
 // 0xFF in byte lane i where bit i of bits is set.
 KELVRA_VECTOR_TARGET inline __m256i lanes_of_bits(std::uint32_t bits) noexcept {
   // Byte lane i takes byte i / 8 of bits, then tests its bit i % 8.
@@ -152,8 +168,6 @@ template <class Sequence>
 KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*& out,
                                               std::uint32_t& carry,
                                               const row_constants& rows) noexcept {
-  static constexpr auto lead_ranges =
-      ranges_of<range_count(Sequence::lead_bytes)>(Sequence::lead_bytes);
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
   const __m256i units_low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
@@ -166,9 +180,8 @@ KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*&
     out += block_bytes;
     return true;
   }
-  __m256i may_lead = _mm256_setzero_si256();
-  for (const byte_range r : lead_ranges)
-    may_lead = _mm256_or_si256(may_lead, in_range(bytes, r.low, r.high));
+  const __m256i may_lead = in_lead_ranges<Sequence>(
+      bytes, std::make_index_sequence<std::tuple_size_v<decltype(lead_ranges<Sequence>)>>());
   // A trail carried in leads nothing.
   const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(may_lead)) & ~carry;
   const std::uint64_t leads = pair_leads(candidates);
