@@ -1,8 +1,8 @@
 #pragma once
-// The decoding kernel both engines run: bytes 0x00-0x7F, pairs of a lead byte and a trail byte,
-// and, from each engine, its other sequences. Units are gathered in a fixed buffer local to one
-// call and appended to the output about a thousand at a time, so the output grows by one append
-// per chunk.
+// The decoding kernel both engines run, its scalar path: bytes 0x00-0x7F, pairs of a lead byte
+// and a trail byte, and, from each engine, its other sequences, a segment at a time. Every build
+// has it and it decides what the text is; block_kernel.h is the vector path beside it, and
+// decode_input.h runs either over a whole input.
 #include <algorithm>
 #include <array>
 #include <bit>
