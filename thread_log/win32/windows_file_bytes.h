@@ -1,6 +1,6 @@
 #pragma once
-// Reading a file's bytes by its UTF-16 path, with a bound, while others may read, write or
-// delete it.
+// Opening a file by its UTF-16 path and reading its bytes, with a bound, while others may read,
+// write or delete it.
 #include <windows.h>
 
 #include <cstddef>
