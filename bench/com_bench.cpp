@@ -1,12 +1,19 @@
-// The component as the host uses it, beside what a plain reader would do and beside the core
+// The component as the host uses it, beside what a plain component would do and beside the core
 // alone: HandleFile through the IIndexKelvra table of an object from the built DLL's class
 // object, with a host whose events record nothing; the same file read with CreateFile and
-// ReadFile and decoded by the platform's MultiByteToWideChar; and read_thread_log on the bytes
-// already in memory. On generated Shift_JIS and EUC-JP thread logs of 4 KiB, 64 KiB and 1 MiB,
-// all in one run, best of 25 rounds taken in turn. A Windows program, run under Wine by scripts/bench-com.
+// ReadFile into memory of its own and decoded by the platform's MultiByteToWideChar into a new
+// BSTR; read_thread_log on the bytes already in memory; HandleFile as kelvra-host-index hands
+// a file over (its hand_file, with the substitute host's recording events); and the search
+// filter's file path (an object from KelvraSearchFilter.dll's class object, IPersistFile::Load,
+// Init and every chunk's text and value). On generated Shift_JIS and EUC-JP thread logs of
+// 4 KiB, 64 KiB and 1 MiB, all in one run, 25 rounds taken in turn. First, what each file call
+// the readers make costs. A Windows program, run under Wine by scripts/bench-com.
 #include <windows.h>
+#include <filter.h>
+#include <filterr.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <propidl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +22,8 @@
 #include <vector>
 
 #include "com_ptr.h"
+#include "filter_ids.h"
+#include "hand_file.h"
 #include "host.h"
 #include "sampleLib.h"
 #include "text.h"
@@ -134,19 +143,9 @@ double seconds_now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// How many rounds each reader gets. The rounds of the three readers take turns, so that a burst
-// of load from elsewhere on the machine slows all of them alike.
+// How many rounds each reader gets. The rounds of the readers take turns, so that a burst of
+// load from elsewhere on the machine slows all of them alike.
 constexpr int rounds = 25;
-
-struct reader_timings {
-  // Files per second of each reader in its best round; 0 for a reader whose call failed.
-  std::vector<double> best;
-  // Each reader's files per second against the first reader's in the same round, the median
-  // over the rounds. On a shared machine whose speed drifts by a sixth over tens of seconds,
-  // the ratio of the best rounds moved by as much from run to run; rounds side by side in time
-  // see the same machine, and their median ratio moved by a few per cent.
-  std::vector<double> ratio_to_first;
-};
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -155,9 +154,30 @@ double median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A figure over the rounds: its median and its range.
+struct spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+spread spread_of(const std::vector<double>& values) {
+  if (values.empty()) return {};
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return {median(values), *low, *high};
+}
+
+struct reader_timings {
+  // Files per second of each reader over the rounds; all 0 for a reader whose call failed.
+  std::vector<spread> files_per_second;
+  // Each reader's files per second against the second reader's (the plain component) in the
+  // same round, over the rounds. On a shared machine whose speed drifts by a sixth over tens of
+  // seconds, rounds side by side in time see the same machine, and their ratio moves by a few
+  // per cent from run to run.
+  std::vector<spread> ratio_to_plain;
+};
+
 reader_timings time_readers(int calls, const std::vector<std::function<bool()>>& readers) {
-  reader_timings timings;
-  timings.best.assign(readers.size(), 0);
   std::vector<bool> failed(readers.size(), false);
   // Files per second of each reader in each round.
   std::vector<std::vector<double>> per_round(readers.size());
@@ -166,24 +186,24 @@ reader_timings time_readers(int calls, const std::vector<std::function<bool()>>&
       if (failed[r]) continue;
       const double start = seconds_now();
       for (int k = 0; k < calls && !failed[r]; ++k) failed[r] = !readers[r]();
-      const double files_per_second = calls / (seconds_now() - start);
-      per_round[r].push_back(files_per_second);
-      timings.best[r] = failed[r] ? 0 : std::max(timings.best[r], files_per_second);
+      per_round[r].push_back(calls / (seconds_now() - start));
     }
   }
+  reader_timings timings;
   for (std::size_t r = 0; r < readers.size(); ++r) {
     std::vector<double> ratios;
-    if (!failed[0] && !failed[r]) {
+    if (!failed[1] && !failed[r]) {
       for (std::size_t round = 0; round < per_round[r].size(); ++round) {
-        ratios.push_back(per_round[0][round] / per_round[r][round]);
+        ratios.push_back(per_round[r][round] / per_round[1][round]);
       }
     }
-    timings.ratio_to_first.push_back(median(ratios));
+    timings.files_per_second.push_back(failed[r] ? spread{} : spread_of(per_round[r]));
+    timings.ratio_to_plain.push_back(spread_of(ratios));
   }
   return timings;
 }
 
-// --- The three readers ------------------------------------------------------------------------
+// --- The readers ------------------------------------------------------------------------
 
 void close_file(HANDLE file) noexcept { CloseHandle(file); }
 // Holds an open file; empty is null (an open that failed is never stored).
@@ -195,8 +215,8 @@ unique_file open_file(const wchar_t* path, DWORD access, DWORD sharing, DWORD di
   return unique_file(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
-// What a plain reader would do: the whole file read, then decoded by the platform into a text
-// of the length the platform asks for.
+// What a plain component would do: the whole file read into memory of its own, then decoded by
+// the platform into a new BSTR of the length the platform asks for.
 bool read_and_convert(const wchar_t* path, UINT code_page) {
   const unique_file file = open_file(
       path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
@@ -208,9 +228,38 @@ bool read_and_convert(const wchar_t* path, UINT code_page) {
     return false;
   const int length =
       MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  return MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), text.data(),
-                             length) == length;
+  const unique_bstr text(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+  return text && MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(got), text.get(),
+                                     length) == length;
+}
+
+// The search filter's path for one file, as Windows Search takes it: a new filter object,
+// IPersistFile::Load, Init, then every chunk, its text read to the end or its value taken.
+bool filter_file(IClassFactory& filters, const wchar_t* path) {
+  com_ptr<IFilter> filter;
+  if (FAILED(filters.CreateInstance(nullptr, IID_IFilter, filter.put_void()))) return false;
+  const com_ptr<IPersistFile> file = filter.query<IPersistFile>();
+  ULONG flags = 0;
+  if (!file || FAILED(file->Load(path, STGM_READ)) ||
+      filter->Init(IFILTER_INIT_CANON_PARAGRAPHS, 0, nullptr, &flags) != S_OK) {
+    return false;
+  }
+  STAT_CHUNK chunk;
+  HRESULT next;
+  while ((next = filter->GetChunk(&chunk)) == S_OK) {
+    if (chunk.flags & CHUNK_TEXT) {
+      WCHAR text[4096];
+      ULONG count = std::size(text);
+      while (SUCCEEDED(filter->GetText(&count, text))) count = std::size(text);
+    } else {
+      PROPVARIANT* value = nullptr;
+      if (SUCCEEDED(filter->GetValue(&value)) && value != nullptr) {
+        PropVariantClear(value);
+        CoTaskMemFree(value);
+      }
+    }
+  }
+  return next == FILTER_E_END_OF_CHUNKS;
 }
 
 struct log_file {
@@ -229,21 +278,134 @@ constexpr log_file log_files[] = {
     {"EUC-JP", 20932, encoding_kind::euc_jp, 1024 * 1024},
 };
 
-// The component, from the DLL's class object as COM would get it.
-com_ptr<IIndexKelvra> load_component() {
-  const HMODULE dll = LoadLibraryA(KELVRA_DLL_PATH);
+// The class object of clsid from the DLL at path, as COM would get it.
+com_ptr<IClassFactory> class_object(const char* path, REFCLSID clsid) {
+  const HMODULE dll = LoadLibraryA(path);
   if (dll == nullptr) return {};
   using get_class_object_fn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
   const auto get_class_object = reinterpret_cast<get_class_object_fn>(
       reinterpret_cast<void (*)()>(GetProcAddress(dll, "DllGetClassObject")));
   com_ptr<IClassFactory> factory;
-  com_ptr<IIndexKelvra> component;
   if (get_class_object == nullptr ||
-      FAILED(get_class_object(CLSID_IndexKelvra, IID_IClassFactory, factory.put_void())) ||
+      FAILED(get_class_object(clsid, IID_IClassFactory, factory.put_void()))) {
+    return {};
+  }
+  return factory;
+}
+
+// The component, from the DLL's class object.
+com_ptr<IIndexKelvra> load_component() {
+  const com_ptr<IClassFactory> factory = class_object(KELVRA_DLL_PATH, CLSID_IndexKelvra);
+  com_ptr<IIndexKelvra> component;
+  if (!factory ||
       FAILED(factory->CreateInstance(nullptr, IID_IIndexKelvra, component.put_void()))) {
     return {};
   }
   return component;
+}
+
+// --- What each file call costs --------------------------------------------------------------
+
+// The time of one call of each file operation, in microseconds over rounds of 200 calls, on the
+// log at path: the queries on one handle kept open, the open and close on a handle of their own,
+// and the first call that needs the file after an open (under Wine it fetches the file's
+// descriptor from the server, whichever call it is).
+void print_file_call_costs(const std::wstring& path) {
+  const wchar_t* name = path.c_str();
+  const unique_file open = open_file(
+      name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  const HANDLE h = open.get();
+  std::vector<char> block(64 * 1024);
+  const auto open_close = [name] {
+    const unique_file file = open_file(
+        name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } calls[] = {
+      {"GetFileInformationByHandle",
+       [h] {
+         BY_HANDLE_FILE_INFORMATION information;
+         GetFileInformationByHandle(h, &information);
+       }},
+      {"GetFileSizeEx",
+       [h] {
+         LARGE_INTEGER size;
+         GetFileSizeEx(h, &size);
+       }},
+      {"GetFileTime (creation, last write)",
+       [h] {
+         FILETIME created, written;
+         GetFileTime(h, &created, nullptr, &written);
+       }},
+      {"GetFileTime (last write)",
+       [h] {
+         FILETIME written;
+         GetFileTime(h, nullptr, nullptr, &written);
+       }},
+      {"GetFileInformationByHandleEx (FileBasicInfo)",
+       [h] {
+         FILE_BASIC_INFO information;
+         GetFileInformationByHandleEx(h, FileBasicInfo, &information, sizeof information);
+       }},
+      {"GetFileInformationByHandleEx (FileStandardInfo)",
+       [h] {
+         FILE_STANDARD_INFO information;
+         GetFileInformationByHandleEx(h, FileStandardInfo, &information, sizeof information);
+       }},
+      {"GetFileType", [h] { GetFileType(h); }},
+      {"GetFileAttributesExW (by path)",
+       [name] {
+         WIN32_FILE_ATTRIBUTE_DATA data;
+         GetFileAttributesExW(name, GetFileExInfoStandard, &data);
+       }},
+      {"ReadFile of the 4 KiB log (64 KiB asked)",
+       [h, &block] {
+         SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+         DWORD got = 0;
+         ReadFile(h, block.data(), static_cast<DWORD>(block.size()), &got, nullptr);
+       }},
+      {"CreateFileW + CloseHandle", open_close},
+      {"CreateFileW + GetFileSizeEx + CloseHandle",
+       [name] {
+         const unique_file file =
+             open_file(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       OPEN_EXISTING);
+         LARGE_INTEGER size;
+         GetFileSizeEx(file.get(), &size);
+       }},
+  };
+  std::printf("Each file call, us a call (median and range over 15 rounds of 200 calls):\n");
+  for (const auto& c : calls) {
+    std::vector<double> per_call;
+    for (int round = 0; round < 15; ++round) {
+      constexpr int times = 200;
+      const double start = seconds_now();
+      for (int k = 0; k < times; ++k) c.call();
+      per_call.push_back((seconds_now() - start) / times * 1e6);
+    }
+    const spread cost = spread_of(per_call);
+    std::printf("  %-48s %8.1f  (%.1f-%.1f)\n", c.what, cost.median, cost.low, cost.high);
+  }
+  std::printf("\n");
+}
+
+// --- The run -----------------------------------------------------------------------------------
+
+// The goal of HandleFile, and of the search filter's and kelvra-host-index's paths, against the
+// plain component, by the size of the log.
+double goal_for(std::size_t size) {
+  if (size <= 4 * 1024) return 1.0;
+  if (size <= 64 * 1024) return 1.5;
+  return 2.0;
+}
+
+bool write_file(const std::wstring& path, const byte_text& bytes) {
+  const unique_file file = open_file(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  DWORD written = 0;
+  return file &&
+         WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 int run() {
@@ -252,14 +414,35 @@ int run() {
     std::fprintf(stderr, "com_bench: cannot create the component from %s\n", KELVRA_DLL_PATH);
     return 1;
   }
+  const com_ptr<IClassFactory> filters =
+      class_object(KELVRA_FILTER_DLL_PATH, CLSID_KelvraSearchFilter);
+  if (!filters) {
+    std::fprintf(stderr, "com_bench: cannot get the search filter's class object from %s\n",
+                 KELVRA_FILTER_DLL_PATH);
+    return 1;
+  }
   null_event_factory host;
   wchar_t directory[MAX_PATH];
   GetTempPathW(MAX_PATH, directory);
+  const std::wstring path = std::wstring(directory) + L"kelvra_com_bench.dat";
 
-  std::printf("%-9s %7s | %19s | %19s | %19s | %9s %9s\n", "encoding", "size", "HandleFile (COM)",
-              "ReadFile + MBTWC", "read_thread_log", "COM/MBTWC", "COM/core");
-  std::printf("%-9s %7s | %9s %9s | %9s %9s | %9s %9s |\n", "", "", "files/s", "MB/s", "files/s",
-              "MB/s", "files/s", "MB/s");
+  if (!write_file(path, make_thread_log(932, 4 * 1024))) {
+    std::fprintf(stderr, "com_bench: cannot write the thread log\n");
+    return 1;
+  }
+  print_file_call_costs(path);
+
+  const char* const reader_names[] = {
+      "HandleFile (COM)",
+      "plain: ReadFile + MBTWC into a BSTR",
+      "read_thread_log (bytes in memory)",
+      "kelvra-host-index: hand_file",
+      "search filter: Load, Init, chunks",
+  };
+  std::printf(
+      "Per log: each reader's time a call and MB/s (medians over %d rounds), and its files/s "
+      "against the plain component's in the same round (median, range)\n",
+      rounds);
   int status = 0;
   for (const log_file& f : log_files) {
     const byte_text bytes = make_thread_log(f.code_page, f.size);
@@ -268,15 +451,9 @@ int run() {
                    f.size);
       return 1;
     }
-    const std::wstring path = std::wstring(directory) + L"kelvra_com_bench.dat";
-    {
-      const unique_file file = open_file(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS);
-      DWORD written = 0;
-      if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr)) {
-        std::fprintf(stderr, "com_bench: cannot write the thread log\n");
-        return 1;
-      }
+    if (!write_file(path, bytes)) {
+      std::fprintf(stderr, "com_bench: cannot write the thread log\n");
+      return 1;
     }
     const unique_bstr bstr_path(SysAllocString(path.c_str()));
     // About 2 MiB a round, and never fewer than 20 calls.
@@ -285,32 +462,32 @@ int run() {
     const reader_timings timings = time_readers(
         calls, {[&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
                 [&] { return read_and_convert(path.c_str(), f.code_page); },
-                [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; }});
-    const double com = timings.best[0];
-    const double platform = timings.best[1];
-    const double core = timings.best[2];
+                [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; },
+                [&] { return host::hand_file(*component.get(), path).indexed(); },
+                [&] { return filter_file(*filters.get(), path.c_str()); }});
     DeleteFileW(path.c_str());
 
-    const auto mb_per_second = [&](double files) {
-      return files * static_cast<double>(bytes.size()) / 1e6;
-    };
-    std::printf("%-9s %7zu | %9.0f %9.1f | %9.0f %9.1f | %9.0f %9.1f | %8.2fx %8.0f%%\n",
-                f.encoding, bytes.size(), com, mb_per_second(com), platform,
-                mb_per_second(platform), core, mb_per_second(core), timings.ratio_to_first[1],
-                100 * timings.ratio_to_first[2]);
-    if (com == 0 || platform == 0 || core == 0) {
-      std::fprintf(stderr, "com_bench: a call failed on the %s log of %zu bytes (0 above)\n",
-                   f.encoding, bytes.size());
-      status = 1;
+    const double goal = goal_for(f.size);
+    std::printf("\n%s, %zu bytes (goal against the plain component: %.1fx)\n", f.encoding,
+                bytes.size(), goal);
+    for (std::size_t r = 0; r < timings.files_per_second.size(); ++r) {
+      const spread& files = timings.files_per_second[r];
+      const spread& ratio = timings.ratio_to_plain[r];
+      if (files.median == 0) {
+        std::fprintf(stderr, "com_bench: %s failed on the %s log of %zu bytes\n", reader_names[r],
+                     f.encoding, bytes.size());
+        status = 1;
+        continue;
+      }
+      std::printf("  %-38s %9.1f us %8.1f MB/s", reader_names[r], 1e6 / files.median,
+                  files.median * static_cast<double>(bytes.size()) / 1e6);
+      if (r != 1) {
+        std::printf("   %5.2fx (%.2f-%.2f)", ratio.median, ratio.low, ratio.high);
+        if (r == 0 || r >= 3) std::printf(" %s", ratio.median >= goal ? "met" : "NOT met");
+      }
+      std::printf("\n");
     }
   }
-  std::printf(
-      "\nfiles/s and MB/s: each reader's best of %d rounds; COM/MBTWC and COM/core: the median over the "
-      "rounds of the ratio within a round\n",
-      rounds);
-  std::printf(
-      "goal on the 1 MiB Shift_JIS log: HandleFile at least 2x ReadFile + MBTWC and at least 80%% of "
-      "read_thread_log\n");
   return status;
 }
 
