@@ -157,6 +157,7 @@ template <class Body>
 void on_threads(int count, Body body) {
   start_gate start(count);
   std::vector<std::thread> workers;
+  workers.reserve(count);
   for (int t = 0; t < count; ++t) {
     workers.emplace_back([&, t] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -215,6 +216,8 @@ std::string bytes_of_content(std::wstring_view content) {
 bool one_moment_of_the_file(std::wstring_view content, ULONG native_size) {
   const std::string bytes = bytes_of_content(content);
   unsigned version = 0;
+  // The digits are the writer's own, eight of them: sscanf cannot overflow on them.
+  // NOLINTNEXTLINE(cert-err34-c)
   if (bytes.size() < line_length || std::sscanf(bytes.c_str() + 25, "<>v%08u", &version) != 1)
     return false;
   const std::string written = version_bytes(version);
