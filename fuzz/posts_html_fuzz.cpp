@@ -7,7 +7,7 @@
 // is not empty as a post, in order, in both layouts (2ch's and したらば's). The document of an accepted log is well-formed UTF-8, the
 // same bytes every time it is made, handed on in bounded pieces, and holds no markup but the
 // writer's own: every "<" starts one of its tags (its quote links included), every "&" one of
-// its references, and no ">" stands outside a tag. libFuzzer's per-input timeout of this target holds the time linear.
+// its references, and no ">" stands outside a tag.
 #include <cstdint>
 #include <string>
 #include <string_view>
