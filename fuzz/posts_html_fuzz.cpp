@@ -8,7 +8,7 @@
 // same bytes every time it is made, handed on in bounded pieces, and holds no markup but the
 // writer's own: every "<" starts one of its tags (its quote links included), every "&" one of
 // its references, and no ">" stands outside a tag; every post's id is its own, and every link
-// names one of them. libFuzzer's per-input timeout of this target holds the time linear.
+// names one of them.
 #include <cstdint>
 #include <set>
 #include <string>

@@ -142,7 +142,8 @@ std::string json_line(const dat_file& file, const handed_file& handed) {
 
 std::string summary_line(const totals& sum) {
   char text[160];
-  const double megabytes_per_second = sum.seconds > 0 ? sum.bytes / 1e6 / sum.seconds : 0;
+  const double megabytes_per_second =
+      sum.seconds > 0 ? static_cast<double>(sum.bytes) / 1e6 / sum.seconds : 0;
   std::snprintf(text, sizeof text, "%u files indexed, %u refused, %llu bytes, %.3f s, %.2f MB/s\n",
                 sum.indexed, sum.refused, static_cast<unsigned long long>(sum.bytes), sum.seconds,
                 megabytes_per_second);
@@ -282,7 +283,8 @@ int index_folder(const options& options) {
       QueryPerformanceCounter(&start);
       const handed_file handed = hand_file(*indexer.get(), file.path);
       QueryPerformanceCounter(&stop);
-      sum.seconds += static_cast<double>(stop.QuadPart - start.QuadPart) / frequency.QuadPart;
+      sum.seconds += static_cast<double>(stop.QuadPart - start.QuadPart) /
+                     static_cast<double>(frequency.QuadPart);
       if (handed.indexed()) {
         ++sum.indexed;
         sum.bytes += indexed_size(handed);

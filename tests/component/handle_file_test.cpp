@@ -68,6 +68,7 @@ void set_all_times(const std::wstring& path, const FILETIME& time) {
 
 std::vector<std::wstring> names_of(const std::vector<event_property>& properties) {
   std::vector<std::wstring> names;
+  names.reserve(properties.size());
   for (const event_property& p : properties) names.push_back(p.name);
   return names;
 }
@@ -183,7 +184,7 @@ TEST_F(handle_file, reads_the_title_of_each_encoding_and_line_end) {
 // A NUL byte (kept behind the detector's first 256 bytes) ends the content, yet the first LF
 // and the last "<>" are still found behind it.
 TEST_F(handle_file, cuts_the_content_at_a_nul_but_not_the_title_search) {
-  const std::string log("@<>####\0#<>%\n#\n", 16);
+  const std::string log("@<>####\0#<>%\n#\n", 15);
   const std::wstring path = write_log(L"nul_byte.dat", log, encoding_kind::shift_jis);
   const com_ptr<host_event_factory> factory = host_event_factory::create();
   EXPECT_EQ(handle(path, factory.get()), S_OK);
@@ -913,6 +914,7 @@ TEST_F(handle_file, serves_many_threads_at_once) {
   constexpr int calls_per_thread = 25;
   std::vector<HRESULT> results(threads * calls_per_thread, E_FAIL);
   std::vector<std::thread> workers;
+  workers.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);

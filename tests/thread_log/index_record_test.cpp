@@ -23,7 +23,7 @@ constexpr result_code file_not_found = static_cast<result_code>(0x80070002);
 class fake_file final : public log_file {
  public:
   fake_file(result_code query, std::uint64_t size, byte_text bytes, file_read read = {})
-      : query_(query), size_(size), bytes_(std::move(bytes)), read_(std::move(read)) {}
+      : query_(query), size_(size), bytes_(std::move(bytes)), read_(read) {}
 
   result_code query_attributes(file_attributes& out) override {
     out.size = size_;
