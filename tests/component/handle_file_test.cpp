@@ -613,7 +613,7 @@ std::vector<com_ptr<host_event>> expect_ended_as(const Case& c, host_event_facto
   if (c.description != nullptr) {
     EXPECT_EQ(error.description, c.description);
   }
-  const std::vector<com_ptr<host_event>> events = factory.events();
+  std::vector<com_ptr<host_event>> events = factory.events();
   EXPECT_EQ(events.size(), 1u);
   if (events.size() == 1) {
     EXPECT_EQ(names_of(events[0]->properties()), c.properties);
