@@ -28,7 +28,8 @@ std::string default_database_path() {
   std::string data = environment("XDG_DATA_HOME");
   if (data.empty() || data[0] != '/') {
     const std::string home = environment("HOME");
-    if (home.empty()) throw archive_error("neither XDG_DATA_HOME nor HOME is set: name the archive with --db");
+    if (home.empty())
+      throw archive_error("neither XDG_DATA_HOME nor HOME is set: name the archive with --db");
     data = home + "/.local/share";
   }
   return data + "/kelvra/archive.sqlite";
@@ -40,6 +41,9 @@ database::connection::connection(std::string p, unique_sqlite d)
       begin(db.get(), "BEGIN IMMEDIATE"),
       commit(db.get(), "COMMIT"),
       rollback(db.get(), "ROLLBACK"),
+      savepoint(db.get(), "SAVEPOINT log"),
+      release(db.get(), "RELEASE log"),
+      rollback_to(db.get(), "ROLLBACK TO log"),
       find_log(db.get(), "SELECT id, size, mtime, refusal FROM logs WHERE path = ?1"),
       insert_log(db.get(),
                  "INSERT INTO logs (path, size, mtime, refusal, board, thread_key, title, posts, "
@@ -60,13 +64,16 @@ database::connection::connection(std::string p, unique_sqlite d)
       insert_post(db.get(),
                   "INSERT INTO posts (key, log_id, number, name, mail, date, id, message) "
                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-      insert_post_text(db.get(), "INSERT INTO post_text (rowid, message, name) VALUES (?1, ?2, ?3)"),
-      insert_quote(db.get(), "INSERT OR IGNORE INTO quotes (log_id, quoted, quoting) VALUES (?1, ?2, ?3)"),
+      insert_post_text(db.get(),
+                       "INSERT INTO post_text (rowid, message, name) VALUES (?1, ?2, ?3)"),
+      insert_quote(db.get(),
+                   "INSERT OR IGNORE INTO quotes (log_id, quoted, quoting) VALUES (?1, ?2, ?3)"),
       insert_day(db.get(), "INSERT INTO log_days (day, log_id, posts) VALUES (?1, ?2, ?3)"),
       logs_under(db.get(), "SELECT id, path FROM logs WHERE path > ?1 AND path < ?2"),
-      text_matches(db.get(),
-                   "SELECT rowid FROM post_text WHERE post_text MATCH ?1 AND rowid BETWEEN ?2 AND ?3 "
-                   "ORDER BY rowid DESC"),
+      text_matches(
+          db.get(),
+          "SELECT rowid FROM post_text WHERE post_text MATCH ?1 AND rowid BETWEEN ?2 AND ?3 "
+          "ORDER BY rowid DESC"),
       id_matches(db.get(),
                  "SELECT key FROM posts WHERE id = ?1 AND id <> '' AND key BETWEEN ?2 AND ?3 "
                  "ORDER BY key DESC"),
@@ -82,7 +89,9 @@ database::connection::connection(std::string p, unique_sqlite d)
       thread_posts(db.get(),
                    "SELECT number, name, mail, date, id, message FROM posts WHERE log_id = ?1 "
                    "ORDER BY number"),
-      thread_quotes(db.get(), "SELECT quoting, quoted FROM quotes WHERE log_id = ?1 ORDER BY quoted, quoting"),
+      thread_quotes(
+          db.get(),
+          "SELECT quoting, quoted FROM quotes WHERE log_id = ?1 ORDER BY quoted, quoting"),
       boards(db.get(),
              "SELECT board, count(*), sum(posts) FROM logs WHERE refusal IS NULL GROUP BY board "
              "ORDER BY board"),
@@ -145,8 +154,8 @@ std::unique_ptr<database> database::open(const std::string& path, open_mode mode
     db.reset(raw);
   }
   if (code != SQLITE_OK) {
-    throw archive_error(path + ": cannot open: " +
-                        (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code)));
+    throw archive_error(path +
+                        ": cannot open: " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code)));
   }
   sqlite3_extended_result_codes(db.get(), 1);
   // An index run holds the write lock for one log at a time: wait for it rather than fail.

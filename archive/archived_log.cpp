@@ -90,7 +90,8 @@ archived_log read_archived_log(const std::string& path) {
     post_quote_reader quotes(message_text);
     post_quote q;
     while (quotes.next(q)) {
-      if (q.number != p.number && q.number <= UINT32_MAX) out.quotes.emplace_back(static_cast<std::uint32_t>(q.number), a.number);
+      if (q.number != p.number && q.number <= UINT32_MAX)
+        out.quotes.emplace_back(static_cast<std::uint32_t>(q.number), a.number);
     }
   }
   // Only quotes of posts the log holds.

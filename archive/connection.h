@@ -27,9 +27,12 @@ struct database::connection {
   std::string path;
   unique_sqlite db;
 
-  statement begin;     // BEGIN IMMEDIATE: a writer takes the lock before it reads
+  statement begin;  // BEGIN IMMEDIATE: a writer takes the lock before it reads
   statement commit;
   statement rollback;
+  statement savepoint;  // SAVEPOINT log: one log inside a transaction of several
+  statement release;
+  statement rollback_to;
 
   // Indexing.
   statement find_log;        // path -> id, size, mtime, refusal

@@ -23,9 +23,9 @@ namespace kelvra::archive {
 namespace {
 
 // A test's way to stop a run at a chosen moment, from KELVRA_ARCHIVE_TEST_STOP:
-// "kill-in-log:N" (SIGKILL with the N-th log of the run written but not committed),
-// "kill-after-log:N" (SIGKILL just after it is committed), "pause-in-log:N" (SIGSTOP there,
-// until a SIGCONT).
+// "kill-in-log:N" (SIGKILL with the N-th log of the run written but its transaction not
+// committed), "kill-after-log:N" (SIGKILL just after a commit of it), "pause-in-log:N"
+// (SIGSTOP with the N-th log written and not committed, until a SIGCONT).
 struct test_stop {
   enum class kind { none, kill_in_log, kill_after_log, pause_in_log } what = kind::none;
   std::uint64_t log = 0;
@@ -52,6 +52,10 @@ struct test_stop {
   }
   void after_log(std::uint64_t written) const {
     if (written == log && what == kind::kill_after_log) raise(SIGKILL);
+  }
+  // The log after which the run commits, so that a kill after it finds it written.
+  bool commits_after(std::uint64_t written) const {
+    return written == log && what == kind::kill_after_log;
   }
 };
 
@@ -131,6 +135,7 @@ class index_run {
       while (pool_.in_flight() >= limit_) write_next();
     }
     while (!pending_.empty()) write_next();
+    commit();
   }
 
   // Drops the logs under folder that the walk did not meet, except under a folder it could
@@ -198,18 +203,64 @@ class index_run {
     done(p.file);
   }
 
+  // Each log is written whole inside a transaction that holds the logs of about a second or
+  // of 16 MB, whichever comes first: a reader sees a log whole or not at all, a run stopped at
+  // any moment loses at most the logs of the transaction it was in (the next run writes them),
+  // and the full-text index is not flushed and merged once for every log.
   void write(const pending_log& p, const archived_log& log) {
-    in_transaction(c_, [&] {
+    if (!in_transaction_) {
+      c_.begin.run();
+      in_transaction_ = true;
+      transaction_start_ = std::chrono::steady_clock::now();
+      transaction_bytes_ = 0;
+    }
+    c_.savepoint.run();
+    try {
       write_log(c_, p.file, p.log_id, log);
-      stop_.in_log(written_ + 1);
-    });
+    } catch (...) {
+      c_.rollback_to.run();
+      c_.release.run();
+      throw;
+    }
+    c_.release.run();
+    stop_.in_log(written_ + 1);
     ++written_;
+    transaction_bytes_ += static_cast<std::uint64_t>(p.file.size);
+    if (transaction_bytes_ >= transaction_size ||
+        std::chrono::steady_clock::now() - transaction_start_ >= transaction_time ||
+        stop_.commits_after(written_)) {
+      commit();
+    }
     stop_.after_log(written_);
     ++summary_.logs_read;
     summary_.bytes_read += static_cast<std::uint64_t>(p.file.size);
     summary_.posts_written += log.posts.size();
   }
 
+ public:
+  void commit() {
+    if (!in_transaction_) return;
+    c_.commit.run();
+    in_transaction_ = false;
+  }
+
+  // Gives the open transaction up: the logs in it are written by the next run.
+  void abandon() noexcept {
+    if (!in_transaction_) return;
+    in_transaction_ = false;
+    try {
+      c_.rollback.run();
+    } catch (...) {
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t transaction_size = 16'000'000;
+  static constexpr std::chrono::milliseconds transaction_time{1000};
+
+  bool in_transaction_ = false;
+  std::chrono::steady_clock::time_point transaction_start_{};
+  std::uint64_t transaction_bytes_ = 0;
   database::connection& c_;
   index_observer& observer_;
   reader_pool pool_;
@@ -233,7 +284,12 @@ index_summary index_folders(database& db, const std::vector<std::string>& folder
   for (const std::string& folder : folders) roots.push_back(absolute_folder(folder));
   index_run run(db.internals(), observer, options);
   if (options.count_first) run.count(roots);
-  for (const std::string& root : roots) run.index(root);
+  try {
+    for (const std::string& root : roots) run.index(root);
+  } catch (...) {
+    run.abandon();
+    throw;
+  }
   for (const std::string& root : roots) run.drop_gone(root);
   run.finish_progress();
   return run.summary();

@@ -15,7 +15,8 @@ bool ends_with_folded(std::string_view text, std::string_view suffix) noexcept {
 }
 
 bool all_digits(std::string_view text) noexcept {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -34,7 +35,9 @@ log_place place_of_log(std::string_view path, bool shitaraba) {
   }
   std::string_view file = path.substr(start);
   log_place place;
-  const std::size_t suffix = ends_with_folded(file, ".dat.gz") ? 7 : ends_with_folded(file, ".dat") ? 4 : 0;
+  const std::size_t suffix = ends_with_folded(file, ".dat.gz") ? 7
+                             : ends_with_folded(file, ".dat")  ? 4
+                                                               : 0;
   place.thread_key = file.substr(0, file.size() - suffix);
   // A past log belongs to the board above its kako/ folder, however deep it lies inside.
   for (std::size_t k = folders.size(); k-- > 0;) {

@@ -47,9 +47,9 @@ void log_walk::list(const std::string& folder) {
     // A link to a log is read as the log it names; anything else named like one is handed on,
     // for the reader to refuse (a FIFO, a device).
     if (S_ISLNK(facts.st_mode) && stat(path.c_str(), &facts) != 0) facts = {};
-    files_.push_back({path, static_cast<std::int64_t>(facts.st_size),
-                      static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1'000'000'000 +
-                          facts.st_mtim.tv_nsec});
+    files_.push_back(
+        {path, static_cast<std::int64_t>(facts.st_size),
+         static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec});
   }
   std::sort(files_.begin(), files_.end(),
             [](const found_log_file& a, const found_log_file& b) { return a.path > b.path; });

@@ -28,8 +28,8 @@ class log_walk {
   void list(const std::string& folder);
 
   unlisted_folder unlisted_;
-  std::vector<std::string> folders_;      // still to list, the next at the back
-  std::vector<found_log_file> files_;     // of the folder listed last, the next at the back
+  std::vector<std::string> folders_;   // still to list, the next at the back
+  std::vector<found_log_file> files_;  // of the folder listed last, the next at the back
 };
 
 }  // namespace kelvra::archive

@@ -30,7 +30,8 @@ void remove_log_content(database::connection& c, std::int64_t log_id) {
     c.log_post_texts.bind(1, log_id);
     while (c.log_post_texts.step()) {
       // The full-text row goes with the values it was inserted with: the same search forms.
-      const std::string name = to_utf8(search_form(utf16_from_stored_utf8(c.log_post_texts.text(1))));
+      const std::string name =
+          to_utf8(search_form(utf16_from_stored_utf8(c.log_post_texts.text(1))));
       const std::string message =
           to_utf8(search_form(utf16_from_stored_utf8(c.log_post_texts.text(2))));
       c.delete_post_text.bind(1, c.log_post_texts.integer(0)).bind(2, message).bind(3, name).run();

@@ -16,7 +16,8 @@ class date_reader {
   explicit date_reader(utf16_view text) noexcept : text_(text) {}
 
   // A number of min_digits to max_digits digits; -1 when there is none.
-  int number(std::size_t min_digits, std::size_t max_digits, std::size_t* digits = nullptr) noexcept {
+  int number(std::size_t min_digits, std::size_t max_digits,
+             std::size_t* digits = nullptr) noexcept {
     int value = 0;
     std::size_t count = 0;
     while (count < max_digits && at_ < text_.size() && digit_value(text_[at_]) >= 0) {

@@ -52,6 +52,11 @@ CREATE INDEX posts_by_id ON posts (id) WHERE id <> '';
 CREATE VIRTUAL TABLE post_text USING fts5 (
   message, name, content = '', columnsize = 0, tokenize = 'kelvra_bigram'
 );
+-- An index run commits the logs of about a second at once: their tokens are held in memory
+-- (up to 32 MB) and written as one segment, and segments are merged eight at a time, which
+-- writes each token's list fewer times than FTS5's defaults (1 MB, four).
+INSERT INTO post_text (post_text, rank) VALUES ('hashsize', 33554432);
+INSERT INTO post_text (post_text, rank) VALUES ('automerge', 8);
 
 -- Post quoting of a log: post quoting of log log_id quotes post quoted (">>quoted"), both held
 -- by the log.
@@ -86,12 +91,15 @@ int pragma_value(sqlite3* db, const char* pragma) {
 
 void create_schema(sqlite3* db) {
   // WAL: readers keep reading while a log is written, and a writer never waits for them.
+  // Pages of 16 KiB: fewer of them to write for the full-text index's large rows.
+  run_sql(db, "PRAGMA page_size = 16384", "making the archive");
   run_sql(db, "PRAGMA journal_mode = WAL", "making the archive");
   run_sql(db, "BEGIN IMMEDIATE", "making the archive");
   try {
     run_sql(db, schema_sql, "making the archive's tables");
-    const std::string pragmas = "PRAGMA application_id = " + std::to_string(archive_application_id) +
-                                "; PRAGMA user_version = " + std::to_string(archive_schema_version);
+    const std::string pragmas =
+        "PRAGMA application_id = " + std::to_string(archive_application_id) +
+        "; PRAGMA user_version = " + std::to_string(archive_schema_version);
     run_sql(db, pragmas.c_str(), "making the archive");
     run_sql(db, "COMMIT", "making the archive");
   } catch (...) {

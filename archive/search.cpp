@@ -34,7 +34,8 @@ bool is_one_character(const utf16_text& text) {
 std::string text_expression(const search_query& query) {
   std::string expression;
   for (const query_clause& clause : query.clauses) {
-    if (clause.excluded || !std::all_of(clause.any.begin(), clause.any.end(), is_text_term)) continue;
+    if (clause.excluded || !std::all_of(clause.any.begin(), clause.any.end(), is_text_term))
+      continue;
     if (!expression.empty()) expression += " AND ";
     expression += '(';
     for (std::size_t k = 0; k < clause.any.size(); ++k) {
@@ -153,7 +154,9 @@ void each_match(database::connection& c, const search_query& query,
   const key_range keys = keys_of(query);
   const std::string expression = text_expression(query);
   const query_term* id = expression.empty() ? id_term(query) : nullptr;
-  statement& source = !expression.empty() ? c.text_matches : id != nullptr ? c.id_matches : c.all_posts;
+  statement& source = !expression.empty() ? c.text_matches
+                      : id != nullptr     ? c.id_matches
+                                          : c.all_posts;
   statement_run scope(source);
   if (!expression.empty()) {
     source.bind(1, expression).bind(2, keys.lowest).bind(3, keys.highest);

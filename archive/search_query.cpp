@@ -34,8 +34,8 @@ struct piece {
   bool is_or = false;
   bool excluded = false;
   piece_field field = piece_field::message;
-  utf16_text text;       // as written, quotes removed
-  std::size_t at = 0;    // of the piece in the query, in UTF-16 units
+  utf16_text text;     // as written, quotes removed
+  std::size_t at = 0;  // of the piece in the query, in UTF-16 units
 };
 
 class query_parser {
@@ -99,16 +99,25 @@ class query_parser {
   query_term term_of(const piece& p) const {
     query_term term;
     switch (p.field) {
-      case piece_field::message: term.field = term_field::message; break;
-      case piece_field::name: term.field = term_field::name; break;
-      case piece_field::title: term.field = term_field::title; break;
-      case piece_field::board: term.field = term_field::board; break;
+      case piece_field::message:
+        term.field = term_field::message;
+        break;
+      case piece_field::name:
+        term.field = term_field::name;
+        break;
+      case piece_field::title:
+        term.field = term_field::title;
+        break;
+      case piece_field::board:
+        term.field = term_field::board;
+        break;
       case piece_field::id:
         term.field = term_field::id;
         term.text = p.text;
         return term;
       case piece_field::after:
-      case piece_field::before: break;  // not a term (join takes them)
+      case piece_field::before:
+        break;  // not a term (join takes them)
     }
     term.text = search_form(p.text);
     if (term.text.empty() || std::all_of(term.text.begin(), term.text.end(), is_white_space)) {

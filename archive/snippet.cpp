@@ -67,7 +67,9 @@ void make_snippet(utf16_view message, const std::vector<const query_term*>& term
     std::size_t next = i + 1;
     const bool space = message[i] == u'\n' || message[i] == u' ' || message[i] == u'\r';
     if (space) {
-      while (next < end && (message[next] == u'\n' || message[next] == u' ' || message[next] == u'\r')) ++next;
+      while (next < end &&
+             (message[next] == u'\n' || message[next] == u' ' || message[next] == u'\r'))
+        ++next;
     } else if (next < end && is_low_surrogate(message[next])) {
       ++next;
     }

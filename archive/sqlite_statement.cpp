@@ -40,10 +40,10 @@ statement& statement::bind(int index, std::int64_t value) {
 
 statement& statement::bind(int index, std::string_view text) {
   // SQLITE_TRANSIENT: SQLite copies the text, so a temporary may be bound.
-  check_sqlite(db_,
-               sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8),
-               "binding a text");
+  check_sqlite(
+      db_,
+      sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+      "binding a text");
   return *this;
 }
 
@@ -79,7 +79,8 @@ std::int64_t statement::integer(int column) const noexcept {
 std::string_view statement::text(int column) const noexcept {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
-  return data == nullptr ? std::string_view() : std::string_view(data, static_cast<std::size_t>(size));
+  return data == nullptr ? std::string_view()
+                         : std::string_view(data, static_cast<std::size_t>(size));
 }
 
 bool statement::is_null(int column) const noexcept {

@@ -57,7 +57,8 @@ class index_report final : public index_observer {
     const double seconds = elapsed();
     const double rate = seconds > 0 ? megabytes(p.bytes_done) / seconds : 0;
     std::fprintf(stderr, "\r%llu", static_cast<unsigned long long>(p.logs_done));
-    if (p.logs_total > 0) std::fprintf(stderr, "/%llu", static_cast<unsigned long long>(p.logs_total));
+    if (p.logs_total > 0)
+      std::fprintf(stderr, "/%llu", static_cast<unsigned long long>(p.logs_total));
     std::fprintf(stderr, " logs  %.1f", megabytes(p.bytes_done));
     if (p.bytes_total > 0) std::fprintf(stderr, "/%.1f", megabytes(p.bytes_total));
     std::fprintf(stderr, " MB  %.1f MB/s", rate);
@@ -108,8 +109,10 @@ int run_archive_index(const arguments& args) {
       "%llu logs (%.1f MB read): %llu read, %llu unchanged, %llu removed, %llu refused; "
       "%llu posts written in %.1f s\n",
       static_cast<unsigned long long>(s.logs_found), megabytes(s.bytes_read),
-      static_cast<unsigned long long>(s.logs_read), static_cast<unsigned long long>(s.logs_unchanged),
-      static_cast<unsigned long long>(s.logs_removed), static_cast<unsigned long long>(s.logs_refused),
+      static_cast<unsigned long long>(s.logs_read),
+      static_cast<unsigned long long>(s.logs_unchanged),
+      static_cast<unsigned long long>(s.logs_removed),
+      static_cast<unsigned long long>(s.logs_refused),
       static_cast<unsigned long long>(s.posts_written), report.elapsed());
   return finish_output(s.logs_refused > 0 ? 1 : 0);
 }
@@ -148,8 +151,8 @@ void write_json(const found_post& p) {
     line += '[';
     append_json_number(std::uint64_t{code_points(p.snippet, p.marks[k].offset)}, line);
     line += ", ";
-    append_json_number(
-        std::uint64_t{code_points(p.snippet, p.marks[k].offset + p.marks[k].length)}, line);
+    append_json_number(std::uint64_t{code_points(p.snippet, p.marks[k].offset + p.marks[k].length)},
+                       line);
     line += ']';
   }
   line += "]}\n";
@@ -190,16 +193,16 @@ int run_archive_search(const arguments& args) {
   bool json = false;
   std::size_t limit = 0;
   arguments words;
-  const parsed command_line = parse_arguments(
-      args,
-      {{"--db", [&](const std::string& v) { return !(db_path = v).empty(); }},
-       {"--limit",
-        [&](const std::string& v) {
-          char* end = nullptr;
-          limit = std::strtoull(v.c_str(), &end, 10);
-          return !v.empty() && *end == '\0' && limit > 0;
-        }}},
-      words, {{"--json", json}}, true);
+  const parsed command_line =
+      parse_arguments(args,
+                      {{"--db", [&](const std::string& v) { return !(db_path = v).empty(); }},
+                       {"--limit",
+                        [&](const std::string& v) {
+                          char* end = nullptr;
+                          limit = std::strtoull(v.c_str(), &end, 10);
+                          return !v.empty() && *end == '\0' && limit > 0;
+                        }}},
+                      words, {{"--json", json}}, true);
   if (command_line == parsed::help) return print_help();
   if (command_line == parsed::usage || words.empty()) return usage_error();
   std::string text;

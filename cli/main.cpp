@@ -29,7 +29,7 @@ constexpr const char usage_text[] =
     "                            then each post's name, mail, date and message as plain text\n"
     "  html --recoll-execm       serve Recoll as its persistent handler on standard input\n"
     "                            and output: one HTML document per file it names\n"
-  #ifndef _WIN32
+#ifndef _WIN32
     "  archive index [--db FILE] FOLDER...\n"
     "                            put every post of the logs under the folders into the archive\n"
     "                            (default $XDG_DATA_HOME/kelvra/archive.sqlite); a second run\n"
@@ -45,10 +45,7 @@ struct command {
 };
 
 constexpr command commands[] = {
-    {"detect", run_detect},
-    {"decode", run_decode},
-    {"index", run_index},
-    {"html", run_html},
+    {"detect", run_detect},   {"decode", run_decode}, {"index", run_index}, {"html", run_html},
 #ifndef _WIN32
     {"archive", run_archive},
 #endif
