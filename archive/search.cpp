@@ -148,11 +148,82 @@ bool read_post(database::connection& c, std::int64_t key, post_row& row) {
   return true;
 }
 
+// Whether the index would answer a term of the query as a prefix of its bigrams: FTS5 merges
+// the lists of every bigram that starts with the character before it hands out the first row.
+bool has_prefix_term(const search_query& query) {
+  for (const query_clause& clause : query.clauses) {
+    if (clause.excluded || !std::all_of(clause.any.begin(), clause.any.end(), is_text_term))
+      continue;
+    for (const query_term& term : clause.any) {
+      if (is_one_character(term.text)) return true;
+    }
+  }
+  return false;
+}
+
+// Candidates newest posts first, before a prefix query: a character that many posts hold fills a
+// page from the newest few thousand posts without the merge.
+constexpr std::size_t scanned_before_prefix = 4096;
+
+enum class candidates_end { stopped, exhausted, limit };
+
+class match_run {
+ public:
+  match_run(database::connection& c, const search_query& query,
+            const std::function<bool(const found_post&)>& take)
+      : c_(c), matcher_(query), take_(take) {}
+
+  // Holds the candidates of source (stepping, bound) to the query, at most limit of them
+  // (0: all); last_key is the key of the last one.
+  candidates_end run(statement& source, std::size_t limit) {
+    std::size_t seen = 0;
+    while (source.step()) {
+      last_key = source.integer(0);
+      if (!read_post(c_, last_key, row_)) continue;
+      const log_facts& log = facts_of_log(c_, row_.log_id);
+      if (!log.path.empty() && matcher_.matches(row_, log)) {
+        found_.thread = row_.log_id;
+        found_.path = log.path;
+        found_.board = log.board;
+        found_.thread_key = log.thread_key;
+        found_.title = log.title;
+        found_.number = row_.number;
+        found_.name = row_.name;
+        found_.mail = row_.mail;
+        found_.date = row_.date;
+        found_.id = row_.id;
+        make_snippet(utf16_from_stored_utf8(row_.message), matcher_.marked_terms(), found_.snippet,
+                     found_.marks);
+        if (!take_(found_)) return candidates_end::stopped;
+      }
+      if (++seen == limit) return candidates_end::limit;
+    }
+    return candidates_end::exhausted;
+  }
+
+  std::int64_t last_key = 0;
+
+ private:
+  database::connection& c_;
+  post_matcher matcher_;
+  const std::function<bool(const found_post&)>& take_;
+  post_row row_;
+  found_post found_;
+};
+
 // Every match, newest first, to take until it returns false.
 void each_match(database::connection& c, const search_query& query,
                 const std::function<bool(const found_post&)>& take) {
-  const key_range keys = keys_of(query);
+  key_range keys = keys_of(query);
   const std::string expression = text_expression(query);
+  match_run matches(c, query, take);
+  if (!expression.empty() && has_prefix_term(query)) {
+    statement_run scope(c.all_posts);
+    c.all_posts.bind(1, keys.lowest).bind(2, keys.highest);
+    const candidates_end end = matches.run(c.all_posts, scanned_before_prefix);
+    if (end != candidates_end::limit) return;
+    keys.highest = matches.last_key - 1;
+  }
   const query_term* id = expression.empty() ? id_term(query) : nullptr;
   statement& source = !expression.empty() ? c.text_matches
                       : id != nullptr     ? c.id_matches
@@ -165,27 +236,7 @@ void each_match(database::connection& c, const search_query& query,
   } else {
     source.bind(1, keys.lowest).bind(2, keys.highest);
   }
-  post_matcher matcher(query);
-  post_row row;
-  found_post found;
-  while (source.step()) {
-    if (!read_post(c, source.integer(0), row)) continue;
-    const log_facts& log = facts_of_log(c, row.log_id);
-    if (log.path.empty() || !matcher.matches(row, log)) continue;
-    found.thread = row.log_id;
-    found.path = log.path;
-    found.board = log.board;
-    found.thread_key = log.thread_key;
-    found.title = log.title;
-    found.number = row.number;
-    found.name = row.name;
-    found.mail = row.mail;
-    found.date = row.date;
-    found.id = row.id;
-    make_snippet(utf16_from_stored_utf8(row.message), matcher.marked_terms(), found.snippet,
-                 found.marks);
-    if (!take(found)) return;
-  }
+  matches.run(source, 0);
 }
 
 }  // namespace

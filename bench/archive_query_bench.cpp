@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeat; ++r) {
       const auto start = std::chrono::steady_clock::now();
       found = search(*db, query, {.skip = 0, .count = 20}).posts.size();
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
     }
     all.insert(all.end(), times.begin(), times.end());
     std::printf("query\t%s\t%zu\t%.3f\n", argv[q], found, percentile(times, 0.5));

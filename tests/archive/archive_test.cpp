@@ -155,7 +155,7 @@ TEST_F(archive_test, every_query_finds_its_posts_newest_first) {
       {"ログ -\"ログの話\"", jbbs1},
       {"or", jbbs2},  // a small "or" is a term
       {"\"OR\"", jbbs2},
-      {">>1", news2},  // the quote as plain text
+      {">>1", news2},   // the quote as plain text
       {"ＯＲ", jbbs2},  // full-width: a term
       // Fields.
       {"name:トリップ", news3},
@@ -180,8 +180,19 @@ TEST_F(archive_test, every_query_finds_its_posts_newest_first) {
 
 TEST_F(archive_test, bad_queries_say_why) {
   const char* const bad[] = {
-      "\"abc", "a OR", "OR a", "a OR OR b", "name:", "after:2007-13-01", "before:yesterday",
-      "-a OR b", "ab\"c", "\"\"", "\xff\xfe", "after:2007-01-01 OR a", "-after:2007-01-01",
+      "\"abc",
+      "a OR",
+      "OR a",
+      "a OR OR b",
+      "name:",
+      "after:2007-13-01",
+      "before:yesterday",
+      "-a OR b",
+      "ab\"c",
+      "\"\"",
+      "\xff\xfe",
+      "after:2007-01-01 OR a",
+      "-after:2007-01-01",
   };
   for (const char* query : bad) {
     EXPECT_THROW(parse_query(query), query_error) << query;
@@ -258,11 +269,14 @@ TEST_F(archive_test, a_second_run_reads_only_what_changed) {
   ASSERT_EQ(refusals.refused_paths.size(), 1u);
 
   // A log that grew is read again, a log removed is dropped, a new one added.
-  write_file(root_ / "logs/2ch/news/1000000001.dat",
-             encoded(news_log + "名無しさん<><>2007/03/18(日) 00:00:00 ID:New1<> 追加された書き込み <>\n", "CP932"));
+  write_file(
+      root_ / "logs/2ch/news/1000000001.dat",
+      encoded(news_log + "名無しさん<><>2007/03/18(日) 00:00:00 ID:New1<> 追加された書き込み <>\n",
+              "CP932"));
   fs::remove(root_ / "logs/jbbs/game/41234/1100000000.dat");
-  write_file(root_ / "logs/2ch/tech/1200000000.dat",
-             encoded("名無しさん<><>2009/01/01(木) 00:00:00 ID:Tech1<> 新しい板 <>技術スレ\n", "CP932"));
+  write_file(
+      root_ / "logs/2ch/tech/1200000000.dat",
+      encoded("名無しさん<><>2009/01/01(木) 00:00:00 ID:Tech1<> 新しい板 <>技術スレ\n", "CP932"));
   s = index(*db);
   EXPECT_EQ(s.logs_read, 2u);  // the changed log and the new one
   EXPECT_EQ(s.logs_removed, 1u);
@@ -292,7 +306,8 @@ TEST_F(archive_test, a_file_that_is_no_archive_is_refused_and_left_as_it_is) {
   }
   const std::string garbage = (root_ / "garbage.sqlite").string();
   std::string bytes(8192, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
   write_file(garbage, bytes);
   const std::string empty = (root_ / "empty.sqlite").string();
   write_file(empty, "");
