@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archive.h"
+#include "archive_server.h"
 #include "arguments.h"
 #include "commands.h"
 #include "input_file.h"
@@ -235,6 +236,43 @@ int run_archive_search(const arguments& args) {
   return finish_output(found > 0 ? 0 : 1);
 }
 
+int run_archive_serve(const arguments& args) {
+  archive_page::server_options options;
+  arguments rest;
+  const parsed command_line = parse_arguments(
+      args,
+      {{"--db", [&](const std::string& v) { return !(options.database = v).empty(); }},
+       {"--address", [&](const std::string& v) { return !(options.address = v).empty(); }},
+       {"--port",
+        [&](const std::string& v) {
+          char* end = nullptr;
+          const long port = std::strtol(v.c_str(), &end, 10);
+          options.port = static_cast<int>(port);
+          return !v.empty() && *end == '\0' && port >= 0 && port <= 65535;
+        }}},
+      rest);
+  if (command_line == parsed::help) return print_help();
+  if (command_line == parsed::usage || !rest.empty()) return usage_error();
+  try {
+    if (options.database.empty()) options.database = default_database_path();
+  } catch (const archive_error& e) {
+    std::fprintf(stderr, "kelvra: %s\n", e.what());
+    return 2;
+  }
+  std::string error;
+  const bool served = archive_page::serve_archive(
+      options,
+      [&](int port) {
+        const bool v6 = options.address.find(':') != std::string::npos;
+        std::printf("kelvra: serving %s at http://%s%s%s:%d/\n", options.database.c_str(),
+                    v6 ? "[" : "", options.address.c_str(), v6 ? "]" : "", port);
+        std::fflush(stdout);
+      },
+      error);
+  if (!served) std::fprintf(stderr, "kelvra: %s\n", error.c_str());
+  return served ? 0 : 2;
+}
+
 }  // namespace
 
 int run_archive(const arguments& args) {
@@ -242,6 +280,7 @@ int run_archive(const arguments& args) {
   const arguments rest(args.begin() + 1, args.end());
   if (args[0] == "index") return run_archive_index(rest);
   if (args[0] == "search") return run_archive_search(rest);
+  if (args[0] == "serve") return run_archive_serve(rest);
   if (args[0] == "--help" || args[0] == "-h") return print_help();
   return usage_error();
 }

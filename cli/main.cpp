@@ -36,6 +36,9 @@ constexpr const char usage_text[] =
     "                            reads only the logs added or changed\n"
     "  archive search [--db FILE] [--json] [--limit N] [--] QUERY...\n"
     "                            print the posts the query matches, newest first\n"
+    "  archive serve [--db FILE] [--address A] [--port N]\n"
+    "                            serve the archive's pages (search, threads, boards, days) at\n"
+    "                            http://127.0.0.1:8080/ or the address and port named\n"
 #endif
     "  --help                    print this text\n";
 
