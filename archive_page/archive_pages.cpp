@@ -57,8 +57,9 @@ class page_writer {
     text(l.boards);
     out_ += "</a><a href=\"/days\">";
     text(l.days);
-    out_ += "</a></nav>\n<form action=\"/search\" method=\"get\" role=\"search\">"
-            "<label for=\"q\">";
+    out_ +=
+        "</a></nav>\n<form action=\"/search\" method=\"get\" role=\"search\">"
+        "<label for=\"q\">";
     text(l.query);
     out_ += "</label> <input id=\"q\" name=\"q\" type=\"search\" maxlength=\"1000\" value=\"";
     text(q);

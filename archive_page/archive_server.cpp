@@ -46,7 +46,8 @@ std::size_t page_parameter(const httplib::Request& r) {
   if (!r.has_param("page")) return 1;
   const std::string value = r.get_param_value("page");
   std::size_t page = 0;
-  if (value.empty() || value.size() > 6) throw refused_request{400, "bad page number: " + value.substr(0, 20)};
+  if (value.empty() || value.size() > 6)
+    throw refused_request{400, "bad page number: " + value.substr(0, 20)};
   for (const char c : value) {
     if (c < '0' || c > '9') throw refused_request{400, "bad page number: " + value};
     page = page * 10 + static_cast<std::size_t>(c - '0');
@@ -92,7 +93,8 @@ class archive_site {
     get(server, "/day", [this](const httplib::Request& r, const page_labels& l) {
       const std::string day = text_parameter(r, "d");
       const std::size_t page = page_parameter(r);
-      if (!archive::query_day(day)) throw refused_request{400, "bad date: " + day + " (YYYY-MM-DD)"};
+      if (!archive::query_day(day))
+        throw refused_request{400, "bad date: " + day + " (YYYY-MM-DD)"};
       return posts_page(l, day, archive::posts_of_day(db(), day, page_of(page)), page,
                         "/day?d=" + day + "&");
     });
@@ -107,7 +109,8 @@ class archive_site {
     server.set_error_handler([](const httplib::Request& r, httplib::Response& response) {
       if (!response.body.empty()) return;
       const page_labels& l = labels_for(r.get_header_value("Accept-Language"));
-      response.set_content(message_page(l, l.not_found, "no such page", ""), "text/html; charset=utf-8");
+      response.set_content(message_page(l, l.not_found, "no such page", ""),
+                           "text/html; charset=utf-8");
     });
   }
 
@@ -133,7 +136,8 @@ class archive_site {
 
   // Registers a page: its handler's page, or the page of why the request was refused.
   static void get(httplib::Server& server, const char* pattern, handler make) {
-    server.Get(pattern, [make = std::move(make)](const httplib::Request& r, httplib::Response& response) {
+    server.Get(pattern, [make = std::move(make)](const httplib::Request& r,
+                                                 httplib::Response& response) {
       const page_labels& l = labels_for(r.get_header_value("Accept-Language"));
       try {
         response.set_content(make(r, l), "text/html; charset=utf-8");
@@ -172,8 +176,9 @@ bool serve_archive(const server_options& options, const std::function<void(int p
   server.set_payload_max_length(64 * 1024);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
-  const int port = options.port == 0 ? server.bind_to_any_port(options.address)
-                                     : (server.bind_to_port(options.address, options.port) ? options.port : -1);
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.address)
+                       : (server.bind_to_port(options.address, options.port) ? options.port : -1);
   if (port < 0) {
     error = "cannot listen on " + options.address + ":" + std::to_string(options.port);
     return false;

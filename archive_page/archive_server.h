@@ -8,9 +8,9 @@
 namespace kelvra::archive_page {
 
 struct server_options {
-  std::string database;              // the archive's file
+  std::string database;               // the archive's file
   std::string address = "127.0.0.1";  // loopback unless the user names another
-  int port = 8080;                   // 0: any free port
+  int port = 8080;                    // 0: any free port
 };
 
 // Serves until the process ends. listening is called with the port once the socket listens.

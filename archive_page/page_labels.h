@@ -16,8 +16,8 @@ struct page_labels {
   const char* next;
   const char* previous;
   const char* no_results;
-  const char* same_id_here;  // "this ID's posts in the thread"
-  const char* id_everywhere; // "this ID's posts across the archive"
+  const char* same_id_here;   // "this ID's posts in the thread"
+  const char* id_everywhere;  // "this ID's posts across the archive"
   const char* quoted_by;
   const char* bad_request;
   const char* not_found;

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const utf16_text message = archive::utf16_from_stored_utf8(message_bytes);
   const archive::mapped_search_form mapped = archive::search_form_with_sources(message);
   require(mapped.text == archive::search_form(message), "segments give the whole search form");
-  require(mapped.source_begin.size() == mapped.text.size() && mapped.source_end.size() == mapped.text.size(),
+  require(mapped.source_begin.size() == mapped.text.size() &&
+              mapped.source_end.size() == mapped.text.size(),
           "every unit of the search form has its source");
   for (std::size_t i = 0; i < mapped.text.size(); ++i) {
     require(mapped.source_begin[i] < mapped.source_end[i] && mapped.source_end[i] <= message.size(),
