@@ -45,6 +45,7 @@ std::string day_text(std::int64_t day) {
 
 std::optional<thread_summary> thread_of(database& db, std::int64_t thread) {
   database::connection& c = db.internals();
+  c.logs_seen.erase(thread);  // as it is now, not as an earlier search read it
   thread_summary s = summary_of(c, thread);
   if (s.path.empty()) return std::nullopt;
   statement_run scope(c.log_by_id);

@@ -214,6 +214,8 @@ class match_run {
 // Every match, newest first, to take until it returns false.
 void each_match(database::connection& c, const search_query& query,
                 const std::function<bool(const found_post&)>& take) {
+  // Facts read for an earlier search may be older than a run that wrote since.
+  c.logs_seen.clear();
   key_range keys = keys_of(query);
   const std::string expression = text_expression(query);
   match_run matches(c, query, take);

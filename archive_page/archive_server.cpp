@@ -7,6 +7,7 @@
 
 #include "archive.h"
 #include "archive_pages.h"
+#include "html_text.h"
 #include "page_labels.h"
 #include "utf8_text.h"
 
@@ -103,7 +104,7 @@ class archive_site {
       const std::size_t page = page_parameter(r);
       if (id.empty()) throw refused_request{400, "no ID given"};
       return posts_page(l, "ID:" + id, archive::posts_with_id(db(), id, page_of(page)), page,
-                        "/id?id=" + id + "&");
+                        "/id?id=" + url_encoded(id) + "&");
     });
     // Anything else is no page of the archive.
     server.set_error_handler([](const httplib::Request& r, httplib::Response& response) {

@@ -13,7 +13,7 @@ export HOME=$dir/home
 mkdir -p "$HOME" "$dir/logs/2ch/news"
 cp "$root/examples/euc_jp_thread.dat" "$root/examples/shift_jis_thread.dat" "$dir/logs/2ch/news/"
 # Markup a log holds must stay text of the page.
-printf '%s\n' '名無し<><>2007/03/15 ID:Hostile1<>&lt;script&gt;alert(1)&lt;/script&gt;&lt;img src=x onerror=alert(2)&gt; 罠<>&lt;b&gt;罠のスレ' |
+printf '%s\n' '名無し<><>2007/03/15 ID:Ho+st/1<>&lt;script&gt;alert(1)&lt;/script&gt;&lt;img src=x onerror=alert(2)&gt; 罠<>&lt;b&gt;罠のスレ' |
   iconv -f UTF-8 -t CP932 > "$dir/logs/2ch/news/1234567890.dat"
 db=$dir/archive.sqlite
 "$kelvra" archive index --db "$db" "$dir/logs" >/dev/null || fail "index"
@@ -41,6 +41,10 @@ grep -q '<script>alert' "$dir/page" && fail "a log's markup became markup"
 grep -q '&lt;img src=x onerror=alert(2)&gt; <mark>罠</mark>' "$dir/page" || fail "a log's markup is not shown as text"
 grep -q '<img' "$dir/page" && fail "a log's img became an element"
 grep -q '>&lt;b&gt;罠のスレ</a>' "$dir/page" || fail "a title's markup is not shown as text"
+# An ID with + and / goes to its posts and back.
+grep -q 'href="/id?id=Ho%2Bst%2F1">ID:Ho+st/1</a>' "$dir/page" || fail "the ID's link: $(grep -o 'href="/id[^"]*"' "$dir/page")"
+status "/id?id=Ho%2Bst%2F1" 200
+grep -q '罠' "$dir/page" || fail "the posts of ID Ho+st/1"
 status "/search?q=$long" 400
 grep -q 'longer than 1000 characters' "$dir/page" || fail "long query: no reason"
 status "/search?q=%FF%FE" 400
