@@ -4,7 +4,8 @@ commands on the child's fd 3, answers on its fd 4, each a JSON text ended by NUL
 test can load a page, focus or point at an element and read the page back.
   cdp_page.py PROFILE_DIR SCRIPT_JSON
 SCRIPT_JSON is a list of steps: ["open", URL], ["eval", JS] (prints the value as JSON),
-["hover", CSS] (moves the mouse onto the element)."""
+["hover", CSS] (moves the mouse onto the element), ["screenshot", FILE] (a PNG of the window)."""
+import base64
 import json
 import os
 import subprocess
@@ -85,6 +86,10 @@ def main():
             elif step[0] == "eval":
                 value = c.send("Runtime.evaluate", {"expression": step[1], "returnByValue": True})
                 print(json.dumps(value.get("result", {}).get("value"), ensure_ascii=False))
+            elif step[0] == "screenshot":
+                shot = c.send("Page.captureScreenshot", {"format": "png"})
+                with open(step[1], "wb") as f:
+                    f.write(base64.b64decode(shot["data"]))
             elif step[0] == "hover":
                 box = c.send("Runtime.evaluate", {"expression":
                     f"(function(){{var r=document.querySelector({json.dumps(step[1])}).getBoundingClientRect();"
