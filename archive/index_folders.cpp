@@ -131,8 +131,14 @@ class index_run {
         }
       }
       pool_.submit(f.path);
+      in_flight_bytes_ += static_cast<std::uint64_t>(f.size);
       pending_.push_back({std::move(f), log_id});
-      while (pool_.in_flight() >= limit_) write_next();
+      // A read log takes some thirty times its file in memory when its posts are tiny: the logs
+      // in flight are bounded by their bytes too.
+      while (pool_.in_flight() >= limit_ ||
+             (in_flight_bytes_ > in_flight_bytes_limit && pool_.in_flight() > 1)) {
+        write_next();
+      }
     }
     while (!pending_.empty()) write_next();
     commit();
@@ -192,6 +198,7 @@ class index_run {
     archived_log log = pool_.take();
     pending_log p = std::move(pending_.front());
     pending_.pop_front();
+    in_flight_bytes_ -= static_cast<std::uint64_t>(p.file.size);
     try {
       write(p, log);
     } catch (const log_overflow&) {
@@ -265,6 +272,8 @@ class index_run {
   index_observer& observer_;
   reader_pool pool_;
   std::size_t limit_;
+  static constexpr std::uint64_t in_flight_bytes_limit = 3'000'000;
+  std::uint64_t in_flight_bytes_ = 0;
   test_stop stop_;
   statement insert_seen_;
   statement was_seen_;
