@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <utility>
 
+#include <unicode/uversion.h>
+#include <unicode/uchar.h>
+
 #include "bigram_tokenizer.h"
+#include "search_form.h"
+#include "utf8_encode.h"
 #include "connection.h"
 #include "schema.h"
 #include "utf8_text.h"
@@ -70,6 +75,10 @@ database::connection::connection(std::string p, unique_sqlite d)
                    "INSERT OR IGNORE INTO quotes (log_id, quoted, quoting) VALUES (?1, ?2, ?3)"),
       insert_day(db.get(), "INSERT INTO log_days (day, log_id, posts) VALUES (?1, ?2, ?3)"),
       logs_under(db.get(), "SELECT id, path FROM logs WHERE path > ?1 AND path < ?2"),
+      fact(db.get(), "SELECT value FROM facts WHERE name = ?1"),
+      set_fact(db.get(), "INSERT OR REPLACE INTO facts (name, value) VALUES (?1, ?2)"),
+      every_post_text(db.get(), "SELECT key, name, message FROM posts"),
+      clear_post_text(db.get(), "INSERT INTO post_text (post_text) VALUES ('delete-all')"),
       text_matches(
           db.get(),
           "SELECT rowid FROM post_text WHERE post_text MATCH ?1 AND rowid BETWEEN ?2 AND ?3 "
@@ -102,6 +111,31 @@ database::connection::connection(std::string p, unique_sqlite d)
       days_of_board(db.get(),
                     "SELECT d.day, sum(d.posts) FROM log_days d JOIN logs l ON l.id = d.log_id "
                     "WHERE l.board = ?1 GROUP BY d.day ORDER BY d.day DESC") {}
+
+void check_unicode_version(database::connection& c) {
+  UVersionInfo version;
+  u_getUnicodeVersion(version);
+  char text[U_MAX_VERSION_STRING_LENGTH];
+  u_versionToString(version, text);
+  {
+    statement_run scope(c.fact);
+    c.fact.bind(1, "unicode");
+    if (c.fact.step() && c.fact.text(0) == text) return;
+  }
+  in_transaction(c, [&] {
+    c.clear_post_text.run();
+    statement_run scope(c.every_post_text);
+    while (c.every_post_text.step()) {
+      c.insert_post_text.bind(1, c.every_post_text.integer(0));
+      c.insert_post_text.bind(
+          2, to_utf8(search_form(utf16_from_stored_utf8(c.every_post_text.text(2)))));
+      c.insert_post_text.bind(
+          3, to_utf8(search_form(utf16_from_stored_utf8(c.every_post_text.text(1)))));
+      c.insert_post_text.run();
+    }
+    c.set_fact.bind(1, "unicode").bind(2, text).run();
+  });
+}
 
 const log_facts& facts_of_log(database::connection& c, std::int64_t log_id) {
   if (const auto found = c.logs_seen.find(log_id); found != c.logs_seen.end()) return found->second;
@@ -173,12 +207,20 @@ std::unique_ptr<database> database::open(const std::string& path, open_mode mode
                               nullptr, nullptr, nullptr),
                  path);
   }
+  std::unique_ptr<connection> c;
   try {
-    return std::unique_ptr<database>(
-        new database(std::make_unique<connection>(path, std::move(db))));
+    c = std::make_unique<connection>(path, std::move(db));
   } catch (const archive_error& e) {
     throw archive_error(path + ": not a usable archive (damaged?): " + e.what());
   }
+  if (mode == open_mode::write) {
+    try {
+      check_unicode_version(*c);
+    } catch (const archive_error& e) {
+      throw archive_error(path + ": " + e.what());
+    }
+  }
+  return std::unique_ptr<database>(new database(std::move(c)));
 }
 
 }  // namespace kelvra::archive

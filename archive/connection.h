@@ -49,7 +49,11 @@ struct database::connection {
   statement insert_post_text;
   statement insert_quote;
   statement insert_day;
-  statement logs_under;  // path range -> id, path
+  statement logs_under;       // path range -> id, path
+  statement fact;             // name -> value
+  statement set_fact;         // name, value
+  statement every_post_text;  // -> key, name, message
+  statement clear_post_text;
 
   // Searching and reading.
   statement text_matches;  // FTS5 expression, lowest and highest key -> key, newest first
@@ -68,6 +72,11 @@ struct database::connection {
   // The facts of the logs a search met, up to a bound.
   std::unordered_map<std::int64_t, log_facts> logs_seen;
 };
+
+// Makes the full-text index again from the posts when the Unicode version of the ICU at hand
+// is not the one it was made with (or none is written down), and writes the version down.
+// Throws archive_error.
+void check_unicode_version(database::connection& c);
 
 // The log's facts, read once and kept. Throws archive_error.
 const log_facts& facts_of_log(database::connection& c, std::int64_t log_id);

@@ -75,6 +75,14 @@ CREATE TABLE log_days (
   PRIMARY KEY (day, log_id)
 ) WITHOUT ROWID;
 CREATE INDEX log_days_by_log ON log_days (log_id);
+
+-- What the archive was made with. 'unicode': the Unicode version of the ICU that made the
+-- full-text index's search forms; a run under another version makes the index again, since a
+-- row is deleted with the forms it was inserted with.
+CREATE TABLE facts (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
 )sql";
 
 void run_sql(sqlite3* db, const char* sql, const char* what) {

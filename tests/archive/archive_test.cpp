@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "bigram_tokenizer.h"
 #include "log_place.h"
 #include "post_time.h"
 #include "search_form.h"
@@ -284,6 +285,40 @@ TEST_F(archive_test, a_second_run_reads_only_what_changed) {
   EXPECT_EQ(found(*db, "犬"), "");
   EXPECT_EQ(found(*db, "新しい板"), "tech/1200000000#1");
   EXPECT_EQ(found(*db, "ログ"), news1);
+}
+
+TEST_F(archive_test, an_index_made_under_another_unicode_version_is_made_again) {
+  database::open(db_path_, open_mode::write).reset();
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    index(*db);
+  }
+  // As if another ICU had made it, with forms of its own: here, none at all.
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db_path_.c_str(), &raw);
+    register_bigram_tokenizer(raw);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "INSERT INTO post_text (post_text) VALUES ('delete-all'); "
+                           "UPDATE facts SET value = '0.0' WHERE name = 'unicode'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  {
+    const auto reader = database::open(db_path_, open_mode::read);
+    EXPECT_EQ(found(*reader, "ログ"), "");  // a reader makes nothing again
+  }
+  const auto db = database::open(db_path_, open_mode::write);
+  EXPECT_EQ(found(*db, "ログ"), all({jbbs1, news1}));
+  EXPECT_EQ(found(*db, "猫"), all({jbbs2, news4}));
+  // And a changed log is replaced cleanly in the index made again.
+  write_file(root_ / "logs/jbbs/game/41234/1100000000.dat",
+             encoded("1<>名無し<><>2008/01/01(火) 00:00:00<>書き換えた<>したらばスレ<>ShiId1\n",
+                     "EUC-JP"));
+  index(*db);
+  EXPECT_EQ(found(*db, "ログ"), news1);
+  EXPECT_EQ(found(*db, "書き換え"), jbbs1);
 }
 
 TEST_F(archive_test, a_file_that_is_no_archive_is_refused_and_left_as_it_is) {
