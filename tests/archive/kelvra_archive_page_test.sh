@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kelvra archive serve on the loopback: the pages and their refusals over HTTP (curl), the page
+# kelvra archive serve on the loopback: the pages and their refusals over HTTP, the page
 # in headless Chromium (a search, a result followed to its post, a quote's pop-up on focus and
 # on hover, a poster's posts by ID), a bounded load of concurrent clients mixed with hostile
 # requests, and a file that is no archive.
@@ -28,7 +28,19 @@ base=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$dir/serve.out")
 # status PATH EXPECTED [ACCEPT_LANGUAGE]: the status of a GET, the page in $dir/page.
 status() {
   local got
-  got=$(curl -s -o "$dir/page" -w '%{http_code}' -H "Accept-Language: ${3:-en}" "$base$1")
+  got=$(python3 - "$base$1" "${3:-en}" "$dir/page" <<'PY'
+import sys, urllib.error, urllib.request
+url, language, page = sys.argv[1:]
+request = urllib.request.Request(url, headers={"Accept-Language": language})
+try:
+    with urllib.request.urlopen(request, timeout=60) as r:
+        status, body = r.status, r.read()
+except urllib.error.HTTPError as e:
+    status, body = e.code, e.read()
+open(page, "wb").write(body)
+print(status)
+PY
+)
   [ "$got" = "$2" ] || fail "GET $1: $got, expected $2"
 }
 long=$(printf 'a%.0s' $(seq 1001))
@@ -69,7 +81,8 @@ grep -q '#p3"' "$dir/page" || fail "the day's posts"
 
 # In Chromium: search, follow the result, the quote's pop-up, the poster's posts.
 cdp() { timeout 120 python3 "$here/cdp_page.py" "$dir/profile" "$1"; }
-thread=$(curl -s "$base/search?q=%E4%BA%86%E8%A7%A3" | grep -o '/thread/[0-9]*#p3' | head -1)
+status "/search?q=%E4%BA%86%E8%A7%A3" 200
+thread=$(grep -o '/thread/[0-9]*#p3' "$dir/page" | head -1)
 cdp '[["open", "'"$base"'/search?q=%E4%BA%86%E8%A7%A3"],
       ["eval", "document.querySelector(\".result a\").getAttribute(\"href\")"],
       ["eval", "document.querySelector(\".result mark\").textContent"],
