@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "thread_stylesheet.h"
 #include "fragment_text.h"
 #include "post_date.h"
 #include "post_quotes.h"
@@ -38,25 +39,6 @@ class document_writer {
   byte_text bytes_;
 };
 
-// The document's stylesheet: each post's head (number, name, mail, date) on a line of its own
-// above the message, name and date told apart by colour and weight; one column that narrows
-// with the window; in print, black on white without link colours, no post split by a page.
-// It holds no "<", ">" or "&", so nothing in it reads as markup.
-constexpr char stylesheet[] =
-    "body{margin:0 auto;max-width:50em;padding:0 1em;font-family:sans-serif;line-height:1.5}\n"
-    "h1{font-size:1.4em;margin:.8em 0}\n"
-    ".post{margin:0 0 1.2em}\n"
-    ".head{margin:0;font-size:.9em;color:#555}\n"
-    ".number{font-weight:bold;color:#333}\n"
-    ".name{font-weight:bold;color:#17722a}\n"
-    ".mail{color:#1a4fb4}\n"
-    ".mail:empty{display:none}\n"
-    ".date{color:#777}\n"
-    ".message,.title{margin:.2em 0 0 1.5em;overflow-wrap:anywhere}\n"
-    "a{color:#1a4fb4}\n"
-    "@media (max-width:30em){.message,.title{margin-left:.5em}}\n"
-    "@media print{body{max-width:none;color:#000}.head,.number,.name,.mail,.date,a{color:#000}"
-    "a{text-decoration:none}.post{break-inside:avoid}}\n";
 
 enum class line_breaks { as_br, as_space };
 
@@ -185,7 +167,7 @@ void thread_log_html::write(const document_sink& sink) const {
   out.bytes() += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   append_html_text(title_, line_breaks::as_space, out);
   out.bytes() += "</title>\n<meta name=\"viewport\" content=\"width=device-width\">\n<style>\n";
-  out.bytes() += stylesheet;
+  out.bytes() += thread_stylesheet;
   out.bytes() += "</style>\n</head>\n<body>\n<h1>";
   append_html_text(title_, line_breaks::as_space, out);
   out.bytes() += "</h1>\n";
