@@ -39,7 +39,6 @@ class document_writer {
   byte_text bytes_;
 };
 
-
 enum class line_breaks { as_br, as_space };
 
 // The units of text escaped in one go: a piece of output at most six times as long.
