@@ -290,6 +290,7 @@ class index_run {
 index_summary index_folders(database& db, const std::vector<std::string>& folders,
                             index_observer& observer, const index_options& options) {
   std::vector<std::string> roots;
+  roots.reserve(folders.size());
   for (const std::string& folder : folders) roots.push_back(absolute_folder(folder));
   index_run run(db.internals(), observer, options);
   if (options.count_first) run.count(roots);

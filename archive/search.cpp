@@ -58,7 +58,7 @@ std::string text_expression(const search_query& query) {
 const query_term* id_term(const search_query& query) {
   for (const query_clause& clause : query.clauses) {
     if (!clause.excluded && clause.any.size() == 1 && clause.any[0].field == term_field::id) {
-      return &clause.any[0];
+      return clause.any.data();
     }
   }
   return nullptr;

@@ -18,7 +18,7 @@ struct euc_sequence {
   static constexpr const auto& lead_bytes = euc_lead_bytes;
   static constexpr const auto& trail_bytes = euc_trail_bytes;
   static constexpr const decode_table<std::uint32_t>& pair_table = eucjp_decode_table;
-  static constexpr const pair_rows& pair_units = eucjp_pair_rows;
+  [[maybe_unused]] static constexpr const pair_rows& pair_units = eucjp_pair_rows;
   static constexpr int longest_sequence = 3;
 
   // A byte 0x80-0xFF that is not a lead byte; false when it is SS3 unfinished at the end.

@@ -15,7 +15,7 @@ struct sjis_sequence {
   static constexpr const auto& lead_bytes = sjis_lead_bytes;
   static constexpr const auto& trail_bytes = sjis_trail_bytes;
   static constexpr const decode_table<std::uint32_t>& pair_table = cp932_decode_table;
-  static constexpr const pair_rows& pair_units = cp932_pair_rows;
+  [[maybe_unused]] static constexpr const pair_rows& pair_units = cp932_pair_rows;
   static constexpr int longest_sequence = 2;
 
   // A byte 0x80-0xFF that is not a lead byte: always one byte.
