@@ -92,7 +92,8 @@ done
 
 # A search answers while a run is paused with a log written and not committed, and does not
 # see that log; once the run goes on, it does.
-cp "$dir/clean.sqlite" "$dir/paused.sqlite"
+# The archive is its first file and the shards beside it.
+for f in "$dir/clean.sqlite"*; do cp "$f" "$dir/paused.sqlite${f#"$dir/clean.sqlite"}"; done
 printf '%s\n' '名無しさん<><>2007/05/05(土) 05:05:05 ID:Paused1<> 一時停止中の新しい書き込み <>停止のスレ' |
   iconv -f UTF-8 -t CP932 > "$logs/2ch/news/1999999999.dat"
 KELVRA_ARCHIVE_TEST_STOP=pause-in-log:1 "$kelvra" archive index --db "$dir/paused.sqlite" "$logs" > "$dir/paused.out" 2>&1 &
