@@ -235,6 +235,12 @@ std::unique_ptr<database::connection> open_file(const std::string& path, open_mo
                  sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8192",
                               nullptr, nullptr, nullptr),
                  path);
+  } else {
+    // A reader's page cache: SQLite's default of 2 MB over all the shards together, since a
+    // page server keeps an archive open in each of its threads.
+    check_sqlite(db.get(),
+                 sqlite3_exec(db.get(), "PRAGMA cache_size = -256", nullptr, nullptr, nullptr),
+                 path);
   }
   try {
     return std::make_unique<database::connection>(path, std::move(db));

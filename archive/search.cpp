@@ -319,7 +319,9 @@ void search_each(database& db, const search_query& query,
 found_page search(database& db, const search_query& query, const page_request& page) {
   found_page result;
   std::size_t seen = 0;
-  each_match(db, query, page.skip + page.count + 1, [&](const found_post& p) {
+  // A shard's share of the page and a little more: a shard that holds more reads on.
+  const std::size_t share = (page.skip + page.count + 1) / db.shard_count() + 4;
+  each_match(db, query, share, [&](const found_post& p) {
     if (seen++ < page.skip) return true;
     if (result.posts.size() == page.count) {
       result.more = true;
