@@ -99,8 +99,9 @@ struct index_summary {
 };
 
 // Brings the archive up to date with the logs under folders: reads every log added or changed
-// since it was indexed (size and modification time), drops the ones gone, one transaction per
-// log. A run stopped at any moment leaves each log as it was before or after it. Throws
+// since it was indexed (size and modification time), drops the ones gone, each shard by a
+// thread of its own, each log whole in one transaction. A run stopped at any moment leaves each
+// log as it was before or after it. Throws
 // archive_error when the database fails (damaged, disk full), std::bad_alloc.
 index_summary index_folders(database& db, const std::vector<std::string>& folders,
                             index_observer& observer, const index_options& options = {});
