@@ -473,6 +473,33 @@ TEST_F(archive_test, the_shards_read_as_one_archive) {
   }
 }
 
+// An archive of one file that writes down no shards (as made before shards) is one shard: read
+// and written in that file alone.
+TEST_F(archive_test, an_archive_of_one_file_stays_one) {
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    index(*db);
+  }
+  for (std::size_t k = 1; k < shard_count_for_new; ++k) fs::remove(shard_path(db_path_, k));
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db_path_.c_str(), &raw);
+    EXPECT_EQ(
+        sqlite3_exec(raw, "DELETE FROM facts WHERE name = 'shards'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    EXPECT_EQ(db->shard_count(), 1u);
+    index(*db);  // the logs the other shards held are read into this one
+  }
+  EXPECT_FALSE(fs::exists(shard_path(db_path_, 1)));
+  const auto db = database::open(db_path_, open_mode::read);
+  EXPECT_EQ(found(*db, "ログ"), all({jbbs1, news1}));
+  EXPECT_EQ(found(*db, "猫"), all({jbbs2, news4}));
+}
+
 TEST(post_time, dates_as_the_boards_write_them) {
   const auto day = [](int y, int m, int d) { return *civil_day(y, m, d) * seconds_per_day; };
   struct row {
