@@ -495,8 +495,8 @@ void print_breakdown(const std::wstring& path, const byte_text& bytes, UINT code
   const wchar_t* name = path.c_str();
   const DWORD small_block = static_cast<DWORD>(std::min<std::size_t>(bytes.size() + 1, 64 * 1024));
   std::vector<char> block(64 * 1024);
-  const int units = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                        nullptr, 0);
+  const int units =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   const struct {
     const char* what;
     std::function<void()> call;
@@ -562,8 +562,8 @@ void print_breakdown(const std::wstring& path, const byte_text& bytes, UINT code
          const int length = MultiByteToWideChar(code_page, 0, bytes.data(),
                                                 static_cast<int>(bytes.size()), nullptr, 0);
          const unique_bstr text(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
-         MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                             text.get(), length);
+         MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text.get(),
+                             length);
        }},
       {"plain: the whole call", [&] { read_and_convert(name, code_page); }},
   };
@@ -679,7 +679,8 @@ int run(bool steps_only) {
         [&] { return host::hand_file(*component.get(), path).indexed(); },
         [&] { return filter_file(*filters.get(), path.c_str()); }};
     if (earlier_component) {
-      readers.push_back([&] { return earlier_component->HandleFile(bstr_path.get(), &host) == S_OK; });
+      readers.push_back(
+          [&] { return earlier_component->HandleFile(bstr_path.get(), &host) == S_OK; });
     }
     if (earlier_filters) {
       readers.push_back([&] { return filter_file(*earlier_filters.get(), path.c_str()); });
