@@ -39,7 +39,8 @@ handed_file hand_file(IIndexKelvra& component, const std::wstring& path) {
   }
   for (const com_ptr<host_event>& event : factory->events()) {
     if (event->sends().empty()) continue;
-    handed.properties = event->properties();
+    // The event was made for this call alone: its properties are taken, not copied.
+    handed.properties = event->take_properties();
     handed.sent = true;
     break;
   }

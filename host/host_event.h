@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com_ptr.h"
@@ -41,6 +42,9 @@ class host_event final : public dispatch_object<IGoogleDesktopEvent, IID_IGoogle
   const std::wstring& schema_name() const noexcept { return schema_name_; }
   // The properties accepted, in the order they were added.
   const std::vector<event_property>& properties() const noexcept { return properties_; }
+  // Hands the properties accepted over to the caller (a 1 MiB log's text is not copied again),
+  // leaving the event with none.
+  std::vector<event_property> take_properties() noexcept { return std::move(properties_); }
   // The names of the properties refused (by event_faults::refused_property).
   const std::vector<std::wstring>& refused_properties() const noexcept { return refused_; }
   // The flags of every Send call, in order; empty while the event is unsent.

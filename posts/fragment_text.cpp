@@ -108,6 +108,11 @@ void append_code_point(char32_t c, utf16_text& out) {
 utf16_text fragment_text(utf16_view fragment) {
   utf16_text text;
   text.reserve(fragment.size());
+  append_fragment_text(fragment, text);
+  return text;
+}
+
+void append_fragment_text(utf16_view fragment, utf16_text& text) {
   while (!fragment.empty()) {
     const std::size_t special = fragment.find_first_of(u"<&");
     text.append(fragment.substr(0, special));
@@ -135,7 +140,6 @@ utf16_text fragment_text(utf16_view fragment) {
     append_code_point(r.character, text);
     fragment.remove_prefix(r.length);
   }
-  return text;
 }
 
 }  // namespace kelvra
