@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bstr_text_memory.h"
@@ -672,11 +673,18 @@ int run(bool steps_only) {
     // About 2 MiB a round, and never fewer than 20 calls.
     const int calls = std::max<int>(20, static_cast<int>(2 * 1024 * 1024 / bytes.size()));
 
+    std::vector<host::event_property> spare;
     std::vector<std::function<bool()>> readers = {
         [&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
         [&] { return read_and_convert(path.c_str(), f.code_page); },
         [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; },
-        [&] { return host::hand_file(*component.get(), path).indexed(); },
+        // As kelvra-host-index hands file after file over: the last file's properties given
+        // back, their memory used again.
+        [&] {
+          host::handed_file handed = host::hand_file(*component.get(), path, std::move(spare));
+          spare = std::move(handed.properties);
+          return handed.indexed();
+        },
         [&] { return filter_file(*filters.get(), path.c_str()); }};
     if (earlier_component) {
       readers.push_back(

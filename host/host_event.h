@@ -2,6 +2,7 @@
 // The substitute host's event: it records every property added to it and every Send, and can be
 // told to refuse a property, to answer Send with a chosen code, or to lack IGoogleDesktopEvent.
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,9 +31,11 @@ struct event_property {
 
 class host_event final : public dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
  public:
-  // An event made for component_clsid with schema_name (the texts MakeEvent was given).
+  // An event made for component_clsid with schema_name (the texts MakeEvent was given). The
+  // properties it accepts are copied into the spare ones, in order, while there are any (the
+  // properties of an earlier event, taken from it): their texts' memory is used again.
   static com_ptr<host_event> create(std::wstring component_clsid, std::wstring schema_name,
-                                    event_faults faults);
+                                    event_faults faults, std::vector<event_property> spare = {});
 
   // IGoogleDesktopEvent
   HRESULT STDMETHODCALLTYPE AddProperty(BSTR name, VARIANT value) noexcept override;
@@ -51,13 +54,16 @@ class host_event final : public dispatch_object<IGoogleDesktopEvent, IID_IGoogle
   const std::vector<long>& sends() const noexcept { return sends_; }
 
  private:
-  host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults);
+  host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults,
+             std::vector<event_property> spare);
   HRESULT query_own_interface(void** out) noexcept override;
 
   std::wstring component_clsid_;
   std::wstring schema_name_;
   event_faults faults_;
   std::vector<event_property> properties_;
+  std::vector<event_property> spare_;
+  std::size_t next_spare_ = 0;
   std::vector<std::wstring> refused_;
   std::vector<long> sends_;
 };
