@@ -582,7 +582,7 @@ void print_breakdown(const std::wstring& path, const byte_text& bytes, UINT code
   }
   for (std::size_t s = 0; s < std::size(steps); ++s) {
     const spread cost = spread_of(per_call[s]);
-    std::printf("  %-48s %8.1f  (%.1f-%.1f)\n", steps[s].what, cost.median, cost.low, cost.high);
+    std::printf("  %-60s %8.1f  (%.1f-%.1f)\n", steps[s].what, cost.median, cost.low, cost.high);
   }
   std::printf("\n");
 }
