@@ -1,12 +1,11 @@
 #pragma once
 // The vector path of the decoding kernel: 32 bytes at a time with AVX2. A block's bytes are
-// classed with vector compares, its lead bytes found from their bit mask, and the keys of all
-// its pairs computed in vector lanes; the units of kana (the pair rows' linear runs) are
-// computed from the keys, the block's units written with the trail bytes' lanes squeezed out,
-// and the other pairs' units looked up one by one and written in their places during the next
-// block. A block with anything else in it (a byte 0x80-0xFF that neither leads nor trails a
-// pair, a pair the table does not map, a byte that cannot trail) is left to one step of the
-// scalar kernel, which decides what every byte is; so is the end of the input.
+// classed with vector compares, its lead bytes found from their bit mask, the keys of all its
+// pairs computed in vector lanes and their units loaded in two batches (gathers) from the pair
+// rows, and the block's units written with the trail bytes' lanes squeezed out. A block with
+// anything else in it (a byte 0x80-0xFF that neither leads nor trails a pair, a pair the table
+// does not map, a byte that cannot trail) is left to one step of the scalar kernel, which
+// decides what every byte is; so is the end of the input.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +68,7 @@ inline constexpr std::size_t block_bytes = 32;
 
 #if KELVRA_BLOCK_KERNEL
 
-#define KELVRA_VECTOR_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define KELVRA_VECTOR_TARGET __attribute__((target("avx2,bmi,popcnt")))
 
 namespace block_kernel {
 
@@ -129,6 +128,11 @@ KELVRA_VECTOR_TARGET inline __m256i lanes_of_bits(std::uint32_t bits) noexcept {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+// A 16-bit lane mask from the byte lane mask of the 16 bytes in half.
+KELVRA_VECTOR_TARGET inline __m256i widen_mask(__m128i half) noexcept {
+  return _mm256_cvtepi8_epi16(half);
+}
+
 // Writes the eight units of chunk whose bits of keep are set at out, in order; returns the
 // position after them. Writes 8 units at out whatever keep is.
 KELVRA_VECTOR_TARGET inline char16_t* put_kept(__m128i chunk, unsigned keep,
@@ -148,111 +152,33 @@ struct row_constants {
         column_base(_mm256_set1_epi16(rows.column_base)),
         width(_mm256_set1_epi16(static_cast<short>(rows.width))),
         past_rows(_mm256_set1_epi16(static_cast<short>(rows.size()))),
-        units(rows.units),
-        // The first run is never empty, and its first unit is not 0.
-        spare_key(static_cast<std::uint16_t>(rows.key(rows.runs[0].lead, rows.runs[0].low))) {
-    for (std::size_t r = 0; r < linear_runs; ++r) {
-      const linear_run& run = rows.runs[r];
-      if (run.high < run.low) {
-        // Only the key 0xFFFF would be in it, and every key is below it.
-        run_first[r] = _mm256_set1_epi16(-1);
-        run_last[r] = _mm256_setzero_si256();
-        run_delta[r] = _mm256_setzero_si256();
-        continue;
-      }
-      const std::uint32_t key = rows.key(run.lead, run.low);
-      run_first[r] = _mm256_set1_epi16(static_cast<short>(key));
-      run_last[r] = _mm256_set1_epi16(static_cast<short>(run.high - run.low));
-      run_delta[r] = _mm256_set1_epi16(static_cast<short>(run.first_unit - key));
-    }
-  }
+        units(reinterpret_cast<const int*>(rows.units)) {}
 
   __m256i first_lead, before_gap, gap, column_base, width, past_rows;
-  // Per linear run: its first key, its length less one, and its units less its keys.
-  __m256i run_first[linear_runs], run_last[linear_runs], run_delta[linear_runs];
-  const std::uint16_t* units;
-  // A key whose unit is not 0, for the lookups that have no pair.
-  std::uint16_t spare_key;
+  const int* units;
 };
-
-// The pairs of a block that the vector path looks up one by one, outside the linear runs:
-// their lookups are made in the next block step, while its own vector work goes on, and not
-// in the block's own, where they would wait for the block's keys. Bit i of lookups for a lead
-// byte at byte i of the block, keys the keys of its byte pairs (the 16 lanes, then spare_key),
-// keep its bytes that give a unit, base where its units are, resume where the scalar kernel
-// takes over if a unit looked up is 0.
-struct pending_lookups {
-  std::uint16_t* keys;
-  std::uint32_t lookups;
-  std::uint32_t keep;
-  char16_t* base;
-  const std::uint8_t* resume;
-};
-
-// Looks up the unit of the lowest bit of lookups and writes it where its lead byte's unit is,
-// clearing the bit; with no bit left, looks up spare_key and writes its unit at base[count of
-// keep's bits], the next block's first unit, which that block writes again. Sets unmapped when
-// the unit is 0.
-[[gnu::always_inline]] KELVRA_VECTOR_TARGET inline void put_looked_up(
-    std::uint32_t& lookups, const pending_lookups& pending, const std::uint16_t* units,
-    unsigned& unmapped) noexcept {
-  const unsigned at = _tzcnt_u32(lookups);
-  const std::uint16_t unit = units[pending.keys[at >> 1]];
-  unmapped |= unit == 0;
-  pending.base[_mm_popcnt_u32(_bzhi_u32(pending.keep, at))] = static_cast<char16_t>(unit);
-  lookups = _blsr_u32(lookups);
-}
-
-// Writes the units of pending's lookups; false where one of them is 0. Four lookups always,
-// whether the block has them or not, since their number would be mispredicted about as often
-// as it changes: most blocks of thread logs have at most four pairs outside the linear runs.
-[[gnu::always_inline]] KELVRA_VECTOR_TARGET inline bool put_pending(
-    const pending_lookups& pending, const std::uint16_t* units) noexcept {
-  std::uint32_t lookups = pending.lookups;
-  unsigned unmapped = 0;
-  put_looked_up(lookups, pending, units, unmapped);
-  put_looked_up(lookups, pending, units, unmapped);
-  put_looked_up(lookups, pending, units, unmapped);
-  put_looked_up(lookups, pending, units, unmapped);
-  while (lookups != 0) [[unlikely]] put_looked_up(lookups, pending, units, unmapped);
-  return unmapped == 0;
-}
-
-// What a block step did: decoded the block; left it to the scalar kernel, changing nothing;
-// or found the block before it to hold a pair the table does not map (the scalar kernel then
-// takes over at that block's resume, and the block is not decoded).
-enum class block_outcome { decoded, not_vector, unmapped_before };
 
 // Decodes the block of block_bytes bytes at p, and the trail byte after it when its last byte
-// leads a pair, and advances p by block_bytes and out past the units; pending's lookups, of
-// the block before, are made first and pending gets the block's own, whose keys are written
-// to spare_keys (which then gets the keys pending had). Where the block holds something else
-// than ASCII and pairs, nothing is written but the lookups before it. carry is 1 where the
-// byte at p is the trail of a pair the block before decoded, and is set for the next block. p
-// moves by the same whatever the bytes are, so that the next block's loads need not wait for
-// this one's lead bytes. Reads block_bytes + 1 bytes at p and writes up to block_bytes + 1
-// units at out.
+// leads a pair, and advances p by block_bytes and out past the units; false, changing nothing,
+// where the block holds something else than ASCII and mapped pairs. carry is 1 where the byte at
+// p is the trail of a pair the block before decoded, and is set for the next block. p moves by
+// the same whatever the bytes are, so that the next block's loads need not wait for this one's
+// lead bytes. Reads block_bytes + 1 bytes at p and writes up to block_bytes units at out.
 template <class Sequence>
-KELVRA_VECTOR_TARGET inline block_outcome decode_block(const std::uint8_t*& p, char16_t*& out,
-                                                       std::uint32_t& carry,
-                                                       const row_constants& rows,
-                                                       pending_lookups& pending,
-                                                       std::uint16_t*& spare_keys) noexcept {
+KELVRA_VECTOR_TARGET inline bool decode_block(const std::uint8_t*& p, char16_t*& out,
+                                              std::uint32_t& carry,
+                                              const row_constants& rows) noexcept {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+  const __m256i units_low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes));
+  const __m256i units_high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1));
   if ((high | carry) == 0) {
     // All ASCII.
-    if (!put_pending(pending, rows.units)) return block_outcome::unmapped_before;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                        _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), units_low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), units_high);
     p += block_bytes;
     out += block_bytes;
-    pending.lookups = 0;
-    pending.keep = 0;
-    pending.base = out;
-    return block_outcome::decoded;
+    return true;
   }
   const __m256i may_lead = in_lead_ranges<Sequence>(
       bytes, std::make_index_sequence<std::tuple_size_v<decltype(lead_ranges<Sequence>)>>());
@@ -260,6 +186,8 @@ KELVRA_VECTOR_TARGET inline block_outcome decode_block(const std::uint8_t*& p, c
   const auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(may_lead)) & ~carry;
   const std::uint64_t leads = pair_leads(candidates);
   const auto trails = static_cast<std::uint32_t>(leads << 1) | carry;
+  // A byte 0x80-0xFF that neither leads nor trails a pair is a sequence of its own.
+  if ((high & ~candidates & ~trails) != 0) return false;
 
   // Byte pair k, bytes 2k and 2k + 1, holds at most one lead byte: the pair of lane k is
   // bytes 2k, 2k + 1 where byte 2k leads, else bytes 2k + 1, 2k + 2.
@@ -279,50 +207,41 @@ KELVRA_VECTOR_TARGET inline block_outcome decode_block(const std::uint8_t*& p, c
   const __m256i key = _mm256_min_epu16(
       _mm256_or_si256(_mm256_add_epi16(_mm256_mullo_epi16(row, rows.width), column), no_pair),
       rows.past_rows);
-  // The units of the pairs in the linear runs: key + delta where key - first is at most last.
-  __m256i computed = _mm256_setzero_si256();
-  __m256i in_runs = _mm256_setzero_si256();
-  for (std::size_t r = 0; r < linear_runs; ++r) {
-    const __m256i from_first = _mm256_sub_epi16(key, rows.run_first[r]);
-    const __m256i in_run =
-        _mm256_cmpeq_epi16(_mm256_min_epu16(from_first, rows.run_last[r]), from_first);
-    computed = _mm256_or_si256(computed,
-                               _mm256_and_si256(in_run, _mm256_add_epi16(key, rows.run_delta[r])));
-    in_runs = _mm256_or_si256(in_runs, in_run);
+  // The entries are 16 bits; each load takes 32 and keeps the low half.
+  const __m256i low_16 = _mm256_set1_epi32(0xFFFF);
+  const __m256i found_low = _mm256_and_si256(
+      _mm256_i32gather_epi32(rows.units, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(key)), 2),
+      low_16);
+  const __m256i found_high =
+      _mm256_and_si256(_mm256_i32gather_epi32(
+                           rows.units, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(key, 1)), 2),
+                       low_16);
+  // Packed, the lanes come in the quarters pairs 0-3, 8-11, 4-7, 12-15; each unpacked twice
+  // stands at both bytes of its byte pair, bytes 0-15 and 16-31.
+  const __m256i found = _mm256_packus_epi32(found_low, found_high);
+  const __m256i at_bytes_low = _mm256_unpacklo_epi16(found, found);
+  const __m256i at_bytes_high = _mm256_unpackhi_epi16(found, found);
+  // A pair the table does not map, or whose second byte cannot trail, is the scalar kernel's:
+  // where a lane with a pair found 0 (the lanes without one, in the packed order).
+  if (!_mm256_testc_si256(_mm256_permute4x64_epi64(no_pair, 0xD8),
+                          _mm256_cmpeq_epi16(found, _mm256_setzero_si256()))) {
+    return false;
   }
-  _mm256_store_si256(reinterpret_cast<__m256i*>(spare_keys), key);
-  if (!put_pending(pending, rows.units)) return block_outcome::unmapped_before;
-  // A byte 0x80-0xFF that neither leads nor trails a pair is a sequence of its own.
-  if ((high & ~candidates & ~trails) != 0) return block_outcome::not_vector;
-
-  // The lanes interleaved with themselves stand at both bytes of their byte pair, in the order
-  // the bytes unpacked with zero have: bytes 0-7 and 16-23, then 8-15 and 24-31. A lead byte's
-  // lane takes its pair's unit (computed, or 0 until its lookup), every other lane its byte.
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lead_low = _mm256_unpacklo_epi8(lead_lanes, lead_lanes);
-  const __m256i lead_high = _mm256_unpackhi_epi8(lead_lanes, lead_lanes);
-  const __m256i decoded_low = _mm256_blendv_epi8(
-      _mm256_unpacklo_epi8(bytes, zero), _mm256_unpacklo_epi16(computed, computed), lead_low);
+  // A lead byte's lane takes its pair's unit, every other lane its byte.
+  const __m256i decoded_low =
+      _mm256_blendv_epi8(units_low, at_bytes_low, widen_mask(_mm256_castsi256_si128(lead_lanes)));
   const __m256i decoded_high = _mm256_blendv_epi8(
-      _mm256_unpackhi_epi8(bytes, zero), _mm256_unpackhi_epi16(computed, computed), lead_high);
+      units_high, at_bytes_high, widen_mask(_mm256_extracti128_si256(lead_lanes, 1)));
 
   // Every byte but the trail bytes gives its unit.
   const std::uint32_t keep = ~trails;
-  std::uint16_t* const used_keys = pending.keys;
-  pending.keys = spare_keys;
-  spare_keys = used_keys;
-  pending.lookups = static_cast<std::uint32_t>(leads) &
-                    ~static_cast<std::uint32_t>(_mm256_movemask_epi8(in_runs));
-  pending.keep = keep;
-  pending.base = out;
-  pending.resume = p + carry;
   out = put_kept(_mm256_castsi256_si128(decoded_low), keep, out);
-  out = put_kept(_mm256_castsi256_si128(decoded_high), keep >> 8, out);
-  out = put_kept(_mm256_extracti128_si256(decoded_low, 1), keep >> 16, out);
+  out = put_kept(_mm256_extracti128_si256(decoded_low, 1), keep >> 8, out);
+  out = put_kept(_mm256_castsi256_si128(decoded_high), keep >> 16, out);
   out = put_kept(_mm256_extracti128_si256(decoded_high, 1), keep >> 24, out);
   p += block_bytes;
   carry = static_cast<std::uint32_t>(leads >> (block_bytes - 1));
-  return block_outcome::decoded;
+  return true;
 }
 
 }  // namespace block_kernel
@@ -361,47 +280,18 @@ KELVRA_VECTOR_TARGET void decode_window_in_blocks(const std::uint8_t*& p_ref,
   char16_t* out = out_ref;
   // 1 while the byte at p is a trail already decoded.
   std::uint32_t carry = 0;
-  // The keys of two blocks: the one whose lookups are pending, and the next; each 32-byte
-  // aligned, and spare_key after the 16 of a block.
-  alignas(32) std::uint16_t keys[2][block_bytes];
-  keys[0][block_bytes / 2] = keys[1][block_bytes / 2] = rows.spare_key;
-  std::uint16_t* spare_keys = keys[1];
-  block_kernel::pending_lookups pending{keys[0], 0, 0, out, p};
-  // One segment of the scalar kernel at from; nothing is pending after it.
-  const auto scalar_segment = [&](const std::uint8_t* from) {
-    const segment_result<Sequence> after = decode_segment_apart<Sequence>(from, end, out);
-    p = after.p;
-    out = after.out;
-    carry = 0;
-    pending.lookups = 0;
-    pending.keep = 0;
-    pending.base = out;
-  };
   for (;;) {
     const std::ptrdiff_t far_steps = (end - p - lookahead) / longest;
     if (far_steps <= 0 || out >= full) break;
     char16_t* const limit = out + std::min<std::ptrdiff_t>(full - out, far_steps);
     while (out < limit) {
-      switch (block_kernel::decode_block<Sequence>(p, out, carry, rows, pending, spare_keys)) {
-        case block_kernel::block_outcome::decoded:
-          break;
-        case block_kernel::block_outcome::not_vector:
-          scalar_segment(p + carry);
-          break;
-        case block_kernel::block_outcome::unmapped_before:
-          out = pending.base;
-          scalar_segment(pending.resume);
-          break;
+      if (!block_kernel::decode_block<Sequence>(p, out, carry, rows)) {
+        p += carry;
+        carry = 0;
+        const segment_result<Sequence> after = decode_segment_apart<Sequence>(p, end, out);
+        p = after.p;
+        out = after.out;
       }
-    }
-    // The last block's lookups, before the positions are checked again.
-    if (block_kernel::put_pending(pending, rows.units)) {
-      pending.lookups = 0;
-      pending.keep = 0;
-      pending.base = out;
-    } else {
-      out = pending.base;
-      scalar_segment(pending.resume);
     }
   }
   p_ref = p + carry;

@@ -1463,8 +1463,6 @@ constexpr std::uint16_t units[11582] = {
 
 }  // namespace
 
-constexpr pair_rows cp932_pair_rows = {
-    0x81, 0xE0, 64, 0x3F, 193, 60, units,
-    {{{0x82, 0x9F, 0xF1, 0x3041}, {0x83, 0x40, 0x7E, 0x30A1}, {0x83, 0x80, 0x96, 0x30E0}}}};
+constexpr pair_rows cp932_pair_rows = {0x81, 0xE0, 64, 0x3F, 193, 60, units};
 
 }  // namespace kelvra

@@ -8,7 +8,7 @@ bool vector_path_available() noexcept {
   static const bool available = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("popcnt");
   }();
   return available;
 #else

@@ -1372,8 +1372,6 @@ constexpr std::uint16_t units[10850] = {
 
 }  // namespace
 
-constexpr pair_rows eucjp_pair_rows = {
-    0x8E, 0xFF, 0, 0xA0, 96, 113, units,
-    {{{0xA4, 0xA1, 0xF3, 0x3041}, {0xA5, 0xA1, 0xF6, 0x30A1}, {0x00, 0x01, 0x00, 0x0000}}}};
+constexpr pair_rows eucjp_pair_rows = {0x8E, 0xFF, 0, 0xA0, 96, 113, units};
 
 }  // namespace kelvra

@@ -14,11 +14,9 @@ Writes into OUTDIR
 
 Every table is a three-level lookup on a 16-bit key: 8 bits (level 1), 3 bits (level 2), 5 bits
 (a leaf of 32 entries). Entries are 32-bit unsigned, one UTF-16 unit, 0 for "no mapping".
-The pair rows hold the same pairs as the tables, for the kernel's vector path, which computes a
-block's keys in vector lanes: one row of consecutive entries per lead byte, one column per trail
-byte, so that a pair's entry is at row * width + column with no load on the way. They also name
-their linear runs (hiragana and katakana), pairs whose units follow their trail bytes, which the
-vector path computes instead of loading; the script checks every pair of a run against the table.
+The pair rows hold the same pairs as the tables, for the block decoder, which looks up a block's
+pairs in a batch: one row of consecutive entries per lead byte, one column per trail byte, so
+that a pair's entry is at row * width + column with no load on the way.
 The script checks the counts it prints and every telling value before it writes anything; a
 failed check stops it with a message.
 """
@@ -257,21 +255,6 @@ class PairRows:
             self.units[self.row_of(lead) * self.width + trail - self.column_base] = unit
         self.entries = sum(1 for unit in self.units if unit)
         require_equal(self.entries, sum(1 for key in table if key >> 8), "entries in the pair rows")
-        self.runs = []
-
-    def add_linear_run(self, table, lead, low, high):
-        """A run of pairs the block decoder decodes by arithmetic: lead with the trails low-high,
-        whose units must follow one another from the unit of low on."""
-        first = table[lead << 8 | low]
-        for trail in range(low, high + 1):
-            require_equal(table.get(lead << 8 | trail), first + trail - low,
-                          "unit of %02X %02X in a linear run" % (lead, trail))
-        self.runs.append((lead, low, high, first))
-
-
-# The linear runs of the pair rows, at most LINEAR_RUNS each (pair_rows.h): hiragana and
-# katakana, the most common pairs of Japanese text, whose units follow their trail bytes.
-LINEAR_RUNS = 3
 
 
 def pair_rows_source(name, decode_table_file, rows, lead_note):
@@ -294,14 +277,9 @@ def pair_rows_source(name, decode_table_file, rows, lead_note):
     ]
     for start in range(0, len(rows.units), 8):
         out.append("    %s," % hex_units(rows.units[start:start + 8]))
-    require(len(rows.runs) <= LINEAR_RUNS, "too many linear runs")
-    # An unused run is empty: its last trail byte is below its first.
-    runs = rows.runs + [(0, 1, 0, 0)] * (LINEAR_RUNS - len(rows.runs))
     out += ["};", "", "}  // namespace", "",
-            "constexpr pair_rows %s = {" % name,
-            "    0x%02X, 0x%02X, %d, 0x%02X, %d, %d, units," % (
-                rows.first_lead, rows.gap_lead, rows.gap, rows.column_base, rows.width, rows.rows),
-            "    {{%s}}};" % ", ".join("{0x%02X, 0x%02X, 0x%02X, 0x%04X}" % run for run in runs),
+            "constexpr pair_rows %s = {0x%02X, 0x%02X, %d, 0x%02X, %d, %d, units};" % (
+                name, rows.first_lead, rows.gap_lead, rows.gap, rows.column_base, rows.width, rows.rows),
             "", "}  // namespace kelvra", ""]
     return "\n".join(out)
 
@@ -369,15 +347,8 @@ def main():
     # trails 0xA1-0xFF columns 1-95 (0xFF empty), every lower trail column 0.
     cp932_rows = PairRows(cp932, 0x81, 0xE0, 0x40, 0x3F, 0xFF, SJIS_LEADS)
     require_equal((cp932_rows.rows, cp932_rows.width, cp932_rows.entries), (60, 193, 7724), "cp932 pair rows")
-    # Hiragana 0x829F-0x82F1; katakana 0x8340-0x837E and, past the byte 0x7F, 0x8380-0x8396.
-    cp932_rows.add_linear_run(cp932, 0x82, 0x9F, 0xF1)
-    cp932_rows.add_linear_run(cp932, 0x83, 0x40, 0x7E)
-    cp932_rows.add_linear_run(cp932, 0x83, 0x80, 0x96)
     eucjp_rows = PairRows(eucjp, 0x8E, 0xFF, 0, 0xA0, 0xFF, {0x8E} | set(range(0x90, 0xA0)) | set(range(0xA1, 0xFF)))
     require_equal((eucjp_rows.rows, eucjp_rows.width, eucjp_rows.entries), (113, 96, 7389), "EUC-JP pair rows")
-    # Hiragana 0xA4A1-0xA4F3, katakana 0xA5A1-0xA5F6.
-    eucjp_rows.add_linear_run(eucjp, 0xA4, 0xA1, 0xF3)
-    eucjp_rows.add_linear_run(eucjp, 0xA5, 0xA1, 0xF6)
     write(outdir, "cp932_pair_rows.cpp", pair_rows_source(
         "cp932_pair_rows", "cp932_decode_table", cp932_rows, "lead bytes 0x81-0x9F, 0xE0-0xFC"))
     write(outdir, "eucjp_pair_rows.cpp", pair_rows_source(

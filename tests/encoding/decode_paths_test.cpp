@@ -1,8 +1,8 @@
 // The decoding kernel's vector path against its scalar path, which decides what the text is:
 // every pair of bytes at every offset of a block, after ASCII and after pairs, kana and kanji
 // mixed behind every offset, and seeded random text; the pieces the vector path rests on (its
-// lead-byte masks, the pair rows it loads from and their linear runs) against the plain rule
-// and the decode tables.
+// lead-byte masks and the pair rows it loads from) against the plain rule and the decode
+// tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,10 +31,10 @@ struct path_kind {
   const std::array<std::uint8_t, 256>& lead_bytes;
   // A mapped two-byte character, to stand before the pair under test.
   const char* pair;
-  // Two mapped characters outside the linear runs (kanji), whose units are looked up, and
-  // the first and last pair of each linear run with the pairs next to them.
+  // Two mapped kanji, and the first and last pair of the hiragana and katakana rows with the
+  // pairs next to them.
   const char* kanji[2];
-  std::vector<std::string> run_edges;
+  std::vector<std::string> row_edges;
 
   friend void PrintTo(const path_kind& k, std::ostream* os) { *os << k.name; }
 };
@@ -112,13 +112,11 @@ TEST_P(decode_paths, every_pair_at_every_offset_of_a_block_decodes_as_on_the_sca
 }
 
 TEST_P(decode_paths, kana_and_kanji_mixed_at_every_offset_decode_as_on_the_scalar_path) {
-  // Kana are computed and kanji looked up, the lookups of a block made during the next one:
-  // blocks with none, a few and more than four of them, behind every offset, with a run's
-  // edge pair or an unmapped pair (whose block the scalar kernel then takes over, after the
-  // next block has begun) among them.
+  // Blocks of kana, of kanji and of both, behind every offset, with the edge pair of a kana
+  // row, an unmapped pair or a byte that cannot trail among them, and ASCII between.
   const path_kind& kind = GetParam();
   std::mt19937 random(27);
-  std::vector<std::string> odd_pairs = kind.run_edges;
+  std::vector<std::string> odd_pairs = kind.row_edges;
   odd_pairs.push_back(std::string(1, kind.pair[0]) + "\x40");  // an unmapped pair
   odd_pairs.push_back(std::string(1, kind.pair[0]) + "\x20");  // a byte that cannot trail
   odd_pairs.push_back("");
@@ -221,16 +219,6 @@ TEST(pair_rows, hold_what_the_decode_tables_hold_for_every_lead_and_trail) {
       }
     }
     EXPECT_EQ(kind.rows.units[kind.rows.size()], 0) << "the entry past the rows";
-    // The vector path computes the units of the linear runs: every pair in one maps to the
-    // unit its trail byte is from the run's first, and the first run is never empty.
-    EXPECT_LE(kind.rows.runs[0].low, kind.rows.runs[0].high);
-    for (const linear_run& run : kind.rows.runs) {
-      for (unsigned trail = run.low; trail <= run.high; ++trail) {
-        ASSERT_TRUE(kind.lead_bytes[run.lead]) << std::hex << unsigned{run.lead};
-        ASSERT_EQ(kind.table.lookup(run.lead << 8 | trail), run.first_unit + (trail - run.low))
-            << std::hex << unsigned{run.lead} << " " << trail;
-      }
-    }
   }
 }
 
