@@ -30,7 +30,8 @@
 ;          -DKELVRA_SERVER_ENTRY=PATH -DKELVRA_LICENSE=PATH -DKELVRA_CLSID=GUID
 ;          [-DKELVRA_SEARCH_FILTER=PATH [-DKELVRA_SEARCH_FILTER64=PATH -DKELVRA_SERVER_ENTRY64=PATH]]
 ;          kelvra.nsi
-; KELVRA_CLSID is the component's class, in braces; KELVRA_LICENSE the licence text shown.
+; KELVRA_CLSID is the component's class, in braces; KELVRA_LICENSE the licence text shown (the
+; build gives LICENSE with each paragraph on one line, which the licence page wraps itself).
 ; KELVRA_SERVER_ENTRY(64) is kelvra-server-entry.exe, 32-bit (64-bit). Without the 64-bit pair
 ; the filter option installs the 32-bit filter on every Windows.
 ; Exit status of the installer: 0 installed, 1 cancelled, 2 failed (the system as it was).
@@ -75,6 +76,7 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ShowInstDetails show
 ShowUninstDetails show
+BrandingText "${PRODUCT} ${KELVRA_VERSION}"
 
 VIProductVersion "${KELVRA_VERSION}"
 VIAddVersionKey "ProductName" "${PRODUCT}"
@@ -85,6 +87,11 @@ VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 
 ; --- Pages and languages ----------------------------------------------------------------------
 !define MUI_ABORTWARNING
+; The components' descriptions under the list, which leaves the list room for their names.
+!define MUI_COMPONENTSPAGE_SMALLDESC
+; The progress page stays, with its details, until Next is clicked.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
+!define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !define MUI_FINISHPAGE_TEXT "$(FinishText)"
 !insertmacro MUI_PAGE_WELCOME
@@ -105,18 +112,18 @@ LangString WelcomeText ${LANG_JAPANESE} "Kelvra をインストールします�
 LangString FinishText ${LANG_ENGLISH} "Kelvra is installed and registered: the desktop-search host indexes the thread logs it finds from now on.$\r$\n$\r$\nTo remove it, use Kelvra in Add/Remove Programs."
 LangString FinishText ${LANG_JAPANESE} "Kelvra のインストールと登録が終わりました。これからはデスクトップ検索のホストが見つけたスレッドログを索引に加えます。$\r$\n$\r$\n削除するには、[プログラムの追加と削除] の Kelvra を使ってください。"
 LangString ComponentName ${LANG_ENGLISH} "Indexing component (required)"
-LangString ComponentName ${LANG_JAPANESE} "インデックス作成コンポーネント (必須)"
-LangString ComponentDescription ${LANG_ENGLISH} "Indexes 2ch thread logs for the desktop-search host: GoogleDesktopComponentKelvra.dll, registered with COM and with the host."
-LangString ComponentDescription ${LANG_JAPANESE} "デスクトップ検索のホストのために 2ちゃんねるのスレッドログを索引に加えます。GoogleDesktopComponentKelvra.dll を COM とホストに登録します。"
+LangString ComponentName ${LANG_JAPANESE} "索引作成コンポーネント (必須)"
+LangString ComponentDescription ${LANG_ENGLISH} "Makes 2ch thread logs searchable in the desktop-search host."
+LangString ComponentDescription ${LANG_JAPANESE} "デスクトップ検索のホストで 2ちゃんねるのスレッドログを検索できるようにします。"
 LangString FilterName ${LANG_ENGLISH} "Windows Search filter"
 LangString FilterName ${LANG_JAPANESE} "Windows Search フィルター"
-LangString FilterDescription ${LANG_ENGLISH} "Lets Windows Search read .dat thread logs as well: KelvraSearchFilter.dll (64-bit on 64-bit Windows), the search filter for .dat files. Another program's .dat filter is given back when Kelvra is removed."
-LangString FilterDescription ${LANG_JAPANESE} "Windows Search でも .dat のスレッドログを読めるようにします。KelvraSearchFilter.dll (64 ビットの Windows では 64 ビット版) を .dat ファイルの検索フィルターにします。Kelvra を削除すると、ほかのプログラムの .dat フィルターが元に戻ります。"
+LangString FilterDescription ${LANG_ENGLISH} "Lets Windows Search read .dat thread logs too. Removing Kelvra gives .dat back its earlier filter."
+LangString FilterDescription ${LANG_JAPANESE} "Windows Search でも .dat のスレッドログを読めるようにします。削除すると .dat は以前のフィルターに戻ります。"
 ; What failed, with the HRESULT text in $1 and what became of the system in $3.
 LangString RegistrationFailed ${LANG_ENGLISH} "$R9 could not be registered: DllRegisterServer returned $1.$\r$\n$\r$\n$3"
 LangString RegistrationFailed ${LANG_JAPANESE} "$R9 を登録できませんでした。DllRegisterServer の戻り値は $1 です。$\r$\n$\r$\n$3"
-LangString EarlierKept ${LANG_ENGLISH} "The earlier installation in $PreviousDir has been kept and registered again."
-LangString EarlierKept ${LANG_JAPANESE} "$PreviousDir にある以前のインストールをそのまま残し、登録し直しました。"
+LangString EarlierKept ${LANG_ENGLISH} "The earlier installation in $PreviousDir has been kept."
+LangString EarlierKept ${LANG_JAPANESE} "$PreviousDir にある以前のインストールはそのまま残してあります。"
 LangString EarlierNotRegistered ${LANG_ENGLISH} "The earlier installation's files are back, but registering them again failed as well ($1)."
 LangString EarlierNotRegistered ${LANG_JAPANESE} "以前のインストールのファイルは元に戻しましたが、その登録し直しにも失敗しました ($1)。"
 LangString EarlierFilterNotRegistered ${LANG_ENGLISH} "The earlier search filter could not be registered again ($1)."
@@ -137,6 +144,12 @@ LangString InterruptedUndone ${LANG_ENGLISH} "An interrupted installation into $
 LangString InterruptedUndone ${LANG_JAPANESE} "中断されていた $R0 へのインストールを取り消しました。"
 LangString Repaired ${LANG_ENGLISH} "The installation in $R0 left by an interrupted run has been repaired."
 LangString Repaired ${LANG_JAPANESE} "中断された実行が残した $R0 のインストールを修復しました。"
+LangString ComponentRegistered ${LANG_ENGLISH} "Registered ${DLL_NAME} with COM and with the host"
+LangString ComponentRegistered ${LANG_JAPANESE} "${DLL_NAME} を COM とホストに登録しました"
+LangString FilterRegistered ${LANG_ENGLISH} "Registered the $FilterBits-bit ${FILTER_DLL_NAME} for Windows Search (.dat)"
+LangString FilterRegistered ${LANG_JAPANESE} "$FilterBits ビットの ${FILTER_DLL_NAME} を Windows Search (.dat) に登録しました"
+LangString EarlierRemoved ${LANG_ENGLISH} "Removed the earlier installation in $PreviousDir"
+LangString EarlierRemoved ${LANG_JAPANESE} "$PreviousDir にある以前のインストールを削除しました"
 LangString FilterNotUnregistered ${LANG_ENGLISH} "The Windows Search filter could not be unregistered: it answered $1. Its files are removed all the same."
 LangString FilterNotUnregistered ${LANG_JAPANESE} "Windows Search フィルターの登録を解除できませんでした (戻り値 $1)。ファイルはそのまま削除します。"
 
@@ -428,7 +441,7 @@ Function CompleteRun
   ${AndIf} $PreviousDir != $INSTDIR
     ; An installation in another folder: its files go, its registration is this one's now.
     !insertmacro RemoveInstallation "$PreviousDir" "$PreviousCreated"
-    DetailPrint "Removed the earlier installation in $PreviousDir"
+    DetailPrint "$(EarlierRemoved)"
   ${EndIf}
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
@@ -607,7 +620,7 @@ Section "$(ComponentName)" SecComponent
   ${If} $0 != 0
     !insertmacro FailInstallation "${PRODUCT}"
   ${EndIf}
-  DetailPrint "Registered ${DLL_NAME} with COM and with the host"
+  DetailPrint "$(ComponentRegistered)"
 SectionEnd
 
 ; --- Windows Search filter --------------------------------------------------------------------
@@ -631,7 +644,7 @@ Section /o "$(FilterName)" SecSearchFilter
     !insertmacro FailInstallation "$(FilterName)"
   ${EndIf}
   StrCpy $FilterRegistered yes
-  DetailPrint "Registered the $FilterBits-bit ${FILTER_DLL_NAME} for Windows Search (.dat)"
+  DetailPrint "$(FilterRegistered)"
 SectionEnd
 !endif
 

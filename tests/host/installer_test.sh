@@ -37,8 +37,12 @@ wine() {
     "$wine_run" "$prefix" "$@"
   fi
 }
-# The installer's uninstaller runs a copy of itself and returns; wait for every process.
-settle() { WINEPREFIX="$prefix" wineserver -w; }
+# The installer's uninstaller runs a copy of itself and returns: wait until every process of the
+# prefix has ended (the wineserver exits then), for at most 300 s.
+settle() {
+  WINEPREFIX="$prefix" timeout 300 wineserver -w ||
+    fail "$1: the prefix's processes had not ended after 300 s (wineserver -w exited $?)"
+}
 # run_setup STATUS WHAT PROGRAM ARGS...: runs the installer or uninstaller, waits for it and its
 # copies, and checks its exit status.
 run_setup() {
@@ -46,7 +50,7 @@ run_setup() {
   shift 2
   wine "$@" </dev/null
   status=$?
-  settle
+  settle "$what"
   [ "$status" -eq "$want" ] || fail "$what exited $status, expected $want"
 }
 
