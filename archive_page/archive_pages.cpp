@@ -210,8 +210,8 @@ std::string next_id(post_ids& ids, std::uint32_t number) {
 
 // What a thread page shows of each post besides the post: who quotes it and its ID's posts.
 struct thread_view {
-  std::set<std::uint32_t> numbers;                              // the posts the thread holds
-  post_numbers ids_of;  // the posts' ids, by the rule of kelvra html's documents
+  std::set<std::uint32_t> numbers;  // the posts the thread holds
+  post_numbers ids_of;              // the posts' ids, by the rule of kelvra html's documents
   std::map<std::uint32_t, std::vector<std::uint32_t>> replies;  // quoted post -> quoting posts
   std::map<std::string, std::vector<std::uint32_t>> by_id;      // ID -> its posts
 
