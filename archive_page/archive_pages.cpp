@@ -334,6 +334,13 @@ void append_thread_heading(page_writer& page, const thread_summary& t) {
   page.number(t.posts).raw(" ").label_text(label::posts).raw("</p>\n");
 }
 
+// The board the archive holds by that name; none when it holds none.
+std::optional<board_summary> find_board(database& db, std::string_view board) {
+  for (board_summary& b : boards(db))
+    if (b.board == board) return std::move(b);
+  return std::nullopt;
+}
+
 }  // namespace
 
 page_answer home_page(database& db, page_language language) {
@@ -430,15 +437,14 @@ page_answer board_page(database& db, request_value board, request_value page_tex
   if (utf8_length(*board) == not_utf8) return refusal(400, label::not_utf8, language);
   const std::optional<std::size_t> number = page_number(page_text);
   if (!number) return refusal(400, label::bad_page_number, language);
-  const std::vector<board_summary> all = boards(db);
-  const auto b = std::find_if(all.begin(), all.end(),
-                              [&](const board_summary& s) { return s.board == *board; });
-  if (b == all.end()) return refusal(404, label::unknown_board, language);
+  const std::optional<board_summary> b = find_board(db, *board);
+  if (!b) return refusal(404, label::unknown_board, language);
   const archive::thread_page threads = board_threads(db, *board, request_of_page(*number));
   page_writer page(language, *board);
   page.raw("<h1>").label_text(label::board).raw(": ").html(*board).raw("</h1>\n<p>");
   page.number(b->threads).raw(" ").label_text(label::threads).raw(", ").number(b->posts);
-  page.raw(" ").label_text(label::posts).raw("</p>\n<ol class=\"threads\" start=\"");
+  page.raw(" ").label_text(label::posts).raw(" · <a href=\"/days?b=").url_component(*board);
+  page.raw("\">").label_text(label::days).raw("</a></p>\n<ol class=\"threads\" start=\"");
   page.number(request_of_page(*number).skip + 1).raw("\">\n");
   for (const thread_summary& t : threads.threads) {
     page.raw("<li><a class=\"thread\" href=\"");
@@ -454,10 +460,16 @@ page_answer board_page(database& db, request_value board, request_value page_tex
   return page.finish();
 }
 
-page_answer days_page(database& db, page_language language) {
+page_answer days_page(database& db, request_value board, page_language language) {
+  if (board != nullptr && utf8_length(*board) == not_utf8)
+    return refusal(400, label::not_utf8, language);
+  const std::string_view of = board ? std::string_view(*board) : std::string_view();
+  if (!of.empty() && !find_board(db, of)) return refusal(404, label::unknown_board, language);
   page_writer page(language, text_of(label::days, language));
-  page.raw("<h1>").label_text(label::days).raw("</h1>\n<ul class=\"days\">\n");
-  for (const day_summary& d : days(db, {})) {
+  page.raw("<h1>").label_text(label::days);
+  if (!of.empty()) page.raw(": ").html(of);
+  page.raw("</h1>\n<ul class=\"days\">\n");
+  for (const day_summary& d : days(db, of)) {
     page.raw("<li><a href=\"/day?d=").url_component(d.day).raw("\">").html(d.day);
     page.raw("</a> (").number(d.posts).raw(")</li>\n");
   }

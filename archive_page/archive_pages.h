@@ -41,8 +41,9 @@ page_answer post_page(archive::database& db, std::string_view thread, std::strin
 // "/board?b=BOARD&page=N": the board's threads, newest first.
 page_answer board_page(archive::database& db, request_value board, request_value page,
                        page_language language);
-// "/days": the days that have posts; "/day?d=YYYY-MM-DD&page=N": the posts of one day.
-page_answer days_page(archive::database& db, page_language language);
+// "/days?b=BOARD": the days that have posts, of the board or, without one, of the archive;
+// "/day?d=YYYY-MM-DD&page=N": the posts of one day.
+page_answer days_page(archive::database& db, request_value board, page_language language);
 page_answer day_page(archive::database& db, request_value day, request_value page,
                      page_language language);
 // A page for an address the site does not have, or a request it cannot take (status 4xx).

@@ -181,7 +181,9 @@ struct archive_server::state {
       });
     });
     http.Get("/days", [this](const httplib::Request& req, httplib::Response& res) {
-      answer(req, res, [](archive::database& db, page_language l) { return days_page(db, l); });
+      answer(req, res, [&](archive::database& db, page_language l) {
+        return days_page(db, param(req, "b"), l);
+      });
     });
     http.Get("/day", [this](const httplib::Request& req, httplib::Response& res) {
       answer(req, res, [&](archive::database& db, page_language l) {

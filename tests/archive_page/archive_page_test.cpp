@@ -273,8 +273,18 @@ TEST_F(archive_page_test, the_home_page_lists_the_boards_and_the_days_page_the_d
   const std::string board = "news";
   const page_answer threads = board_page(*db_, &board, nullptr, page_language::ja);
   EXPECT_NE(threads.html.find("テストの&lt;i&gt;スレ</a> (28)"), std::string::npos);
-  const page_answer days = days_page(*db_, page_language::ja);
+  EXPECT_NE(threads.html.find("href=\"/days?b=news\""), std::string::npos);
+  const page_answer days = days_page(*db_, nullptr, page_language::ja);
   EXPECT_NE(days.html.find("<a href=\"/day?d=2007-03-16\">2007-03-16</a> (25)"), std::string::npos);
+  // A board's days count its posts only; a board the archive lacks is none.
+  const std::string other = "game/41234";
+  const page_answer of_board = days_page(*db_, &other, page_language::ja);
+  EXPECT_EQ(of_board.status, 200);
+  EXPECT_NE(of_board.html.find("<a href=\"/day?d=2008-01-02\">2008-01-02</a> (2)"),
+            std::string::npos);
+  EXPECT_EQ(of_board.html.find("2007-03-16"), std::string::npos);
+  const std::string nowhere = "nowhere";
+  EXPECT_EQ(days_page(*db_, &nowhere, page_language::ja).status, 404);
 }
 
 TEST(page_language_test, the_browsers_preferred_language_of_those_the_page_has) {
