@@ -225,7 +225,7 @@ struct thread_view {
       }
     }
     for (const post_quote_link& q : quotes) {
-      if (!numbers.count(q.from) || !numbers.count(q.to) || q.from == q.to) continue;
+      if (!numbers.contains(q.from) || !numbers.contains(q.to) || q.from == q.to) continue;
       std::vector<std::uint32_t>& r = replies[q.to];
       if (std::find(r.begin(), r.end(), q.from) == r.end()) r.push_back(q.from);
     }
@@ -260,7 +260,7 @@ void append_message(page_writer& page, std::string_view message, const thread_vi
     written = end;
   };
   for (post_quote q; quotes.next(q);) {
-    if (q.number > UINT32_MAX || !view.numbers.count(static_cast<std::uint32_t>(q.number)))
+    if (q.number > UINT32_MAX || !view.numbers.contains(static_cast<std::uint32_t>(q.number)))
       continue;
     text_until(q.offset);
     piece.clear();
@@ -416,7 +416,7 @@ page_answer post_page(database& db, std::string_view thread, std::string_view po
   const thread_summary& t = *found.thread;
   const std::vector<archived_post> posts = thread_posts(db, t.thread);
   const thread_view view(posts, thread_quotes(db, t.thread));
-  if (!view.numbers.count(static_cast<std::uint32_t>(*number)))
+  if (!view.numbers.contains(static_cast<std::uint32_t>(*number)))
     return refusal(404, label::unknown_post, language);
   page_writer page(language, t.title.empty() ? t.thread_key : t.title);
   append_thread_heading(page, t);

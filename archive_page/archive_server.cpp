@@ -124,9 +124,9 @@ page_language language_of(const httplib::Request& req) {
   return preferred_language(req.get_header_value("Accept-Language"));
 }
 
-void send(httplib::Response& res, page_answer answer) {
+void send(httplib::Response& res, const page_answer& answer) {
   res.status = answer.status;
-  res.set_content(std::move(answer.html), "text/html; charset=utf-8");
+  res.set_content(answer.html, "text/html; charset=utf-8");
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ struct archive_server::state {
           return httplib::Server::HandlerResponse::Handled;
         }));
     http.set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
+        [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& e) {
           std::string reason = "internal error";
           try {
             std::rethrow_exception(e);

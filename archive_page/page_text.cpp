@@ -64,7 +64,8 @@ std::size_t utf8_length(std::string_view text) noexcept {
     if (lead < 0x80) {
       ++k;
       continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
       trail = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       trail = 2;

@@ -290,7 +290,8 @@ int run_archive_serve(const arguments& args) {
     server->stop();
   });
   const bool served = server->run();
-  pthread_kill(stopper.native_handle(), SIGTERM);  // wakes it when the server ended by itself
+  // Wakes it when the server ended by itself: SIGHUP is one of the signals it waits for.
+  pthread_kill(stopper.native_handle(), SIGHUP);
   stopper.join();
   if (!served) {
     std::fprintf(stderr, "kelvra: the server at %s stopped listening\n", server->address().c_str());
