@@ -37,8 +37,8 @@ case $address in
   http://127.0.0.1:[0-9]*/) ;;
   *) fail "the address printed is $address" ;;
 esac
-[ "$(curl -s -o /dev/null -w '%{http_code}' "$address")" = 200 ] || fail "the home page does not answer"
-curl -s "${address}search?q=%E6%96%87%E5%AD%97" | grep -q '<mark>文字</mark>' || fail "no results for 文字"
+[ "$(curl -s -m 30 -o /dev/null -w '%{http_code}' "$address")" = 200 ] || fail "the home page does not answer"
+curl -s -m 30 "${address}search?q=%E6%96%87%E5%AD%97" | grep -q '<mark>文字</mark>' || fail "no results for 文字"
 
 # The port it holds is taken for a second server.
 port=${address##*:}
@@ -50,7 +50,7 @@ taken=$?
 grep -q "cannot listen on 127.0.0.1 port $port" "$dir/err" || fail "taken port: $(cat "$dir/err")"
 
 python3 "$here/hostile_requests.py" "$address" || fail "hostile requests"
-thread=$(curl -s "${address}search?q=%E6%96%87%E5%AD%97" | grep -o 'href="/thread/[0-9]*' | head -n 1)
+thread=$(curl -s -m 30 "${address}search?q=%E6%96%87%E5%AD%97" | grep -o 'href="/thread/[0-9]*' | head -n 1)
 thread=${thread#href=\"}
 python3 "$here/../support/http_load.py" "$address" 64 10 / "/search?q=%E6%96%87%E5%AD%97" \
   "/search?q=id%3AKel1vraA" "$thread" /days > "$dir/load" || fail "load: $(cat "$dir/load")"
