@@ -182,6 +182,10 @@ class query_parser {
 search_query parse_query(std::string_view text) {
   const std::optional<utf16_text> wide = utf16_from_utf8(text);
   if (!wide) throw query_error("the query is not UTF-8 text", 0);
+  // SQLite's full-text query ends at a NUL, so no term may hold one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    throw query_error("the query holds a NUL character", nul);
+  }
   return query_parser(*wide).parse();
 }
 

@@ -17,11 +17,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bstr_text_memory.h"
 #include "com_ptr.h"
+#include "file_handler.h"
+#include "index_record.h"
 #include "filter_ids.h"
 #include "hand_file.h"
 #include "host.h"
@@ -29,6 +35,7 @@
 #include "text.h"
 #include "thread_log.h"
 #include "unique_handle.h"
+#include "windows_log_file.h"
 
 namespace {
 
@@ -262,14 +269,14 @@ bool filter_file(IClassFactory& filters, const wchar_t* path) {
   return next == FILTER_E_END_OF_CHUNKS;
 }
 
-struct log_file {
+struct bench_log {
   const char* encoding;
   UINT code_page;
   encoding_kind kind;
   std::size_t size;
 };
 
-constexpr log_file log_files[] = {
+constexpr bench_log log_files[] = {
     {"Shift_JIS", 932, encoding_kind::shift_jis, 4 * 1024},
     {"Shift_JIS", 932, encoding_kind::shift_jis, 64 * 1024},
     {"Shift_JIS", 932, encoding_kind::shift_jis, 1024 * 1024},
@@ -294,8 +301,8 @@ com_ptr<IClassFactory> class_object(const char* path, REFCLSID clsid) {
 }
 
 // The component, from the DLL's class object.
-com_ptr<IIndexKelvra> load_component() {
-  const com_ptr<IClassFactory> factory = class_object(KELVRA_DLL_PATH, CLSID_IndexKelvra);
+com_ptr<IIndexKelvra> load_component(const char* dll = KELVRA_DLL_PATH) {
+  const com_ptr<IClassFactory> factory = class_object(dll, CLSID_IndexKelvra);
   com_ptr<IIndexKelvra> component;
   if (!factory ||
       FAILED(factory->CreateInstance(nullptr, IID_IIndexKelvra, component.put_void()))) {
@@ -391,6 +398,195 @@ void print_file_call_costs(const std::wstring& path) {
   std::printf("\n");
 }
 
+// --- Where a call's time goes --------------------------------------------------------------
+
+// A file opened as HandleFile opens it.
+unique_file open_shared(const wchar_t* path) {
+  return open_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   OPEN_EXISTING);
+}
+
+// The file calls of HandleFile's read up to the step named, each sequence on a handle of its
+// own, reading into block (of block_size bytes).
+void file_steps(const wchar_t* path, int steps, char* block, DWORD block_size) {
+  const unique_file file = open_shared(path);
+  if (steps >= 1) GetFileType(file.get());
+  if (steps >= 2) {
+    LARGE_INTEGER size;
+    GetFileSizeEx(file.get(), &size);
+  }
+  if (steps >= 3) {
+    FILETIME created, written;
+    GetFileTime(file.get(), &created, nullptr, &written);
+  }
+  if (steps >= 4) {
+    DWORD got = 0;
+    do {
+      if (!ReadFile(file.get(), block, block_size, &got, nullptr)) break;
+    } while (got == block_size);
+  }
+  if (steps >= 5) {
+    FILETIME written;
+    GetFileTime(file.get(), nullptr, nullptr, &written);
+  }
+}
+
+// The event of one file with the host's null objects: the factory asked for, the event made and
+// asked for its interface, the six properties (the content of units units) and the send.
+bool event_steps(IDispatch& host, BSTR path, std::size_t units) {
+  com_ptr<IHostEventFactory> factory;
+  if (FAILED(host.QueryInterface(IID_IHostEventFactory, factory.put_void()))) return false;
+  wchar_t clsid_text[39];
+  StringFromGUID2(CLSID_IndexKelvra, clsid_text, 39);
+  com_ptr<IDispatch> made;
+  {
+    const unique_bstr clsid(SysAllocString(clsid_text));
+    const unique_bstr schema(SysAllocString(L"Google.Desktop.File"));
+    if (FAILED(factory->MakeEvent(clsid.get(), schema.get(), made.put()))) return false;
+  }
+  const com_ptr<IGoogleDesktopEvent> event = made.query<IGoogleDesktopEvent>();
+  if (!event) return false;
+  const auto add = [&](const wchar_t* name, VARTYPE type, BSTR text) {
+    const unique_bstr name_text(SysAllocString(name));
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = type;
+    if (type == VT_BSTR) value.bstrVal = text;
+    if (type == VT_DATE) value.date = 39156.25;
+    if (type == VT_UI4) value.ulVal = static_cast<ULONG>(units);
+    event->AddProperty(name_text.get(), value);
+    VariantClear(&value);
+  };
+  add(L"uri", VT_BSTR, SysAllocStringLen(path, SysStringLen(path)));
+  add(L"last_modified_time", VT_DATE, nullptr);
+  add(L"format", VT_BSTR, SysAllocString(L"text/plain"));
+  add(L"native_size", VT_UI4, nullptr);
+  add(L"content", VT_BSTR, SysAllocStringLen(nullptr, static_cast<UINT>(units)));
+  add(L"title", VT_BSTR, SysAllocString(L"Debian について語るスレ Part1"));
+  return SUCCEEDED(event->Send(1));
+}
+
+// A log held in memory, handed over in the blocks HandleFile reads: HandleFile's own work with
+// no file call.
+class memory_log_file final : public kelvra::log_file {
+ public:
+  explicit memory_log_file(const byte_text& bytes) noexcept : bytes_(bytes) {}
+  result_code query_attributes(file_attributes& out) override {
+    out.size = bytes_.size();
+    out.created = 39156.25;
+    return s_ok;
+  }
+  file_read read_bytes(std::size_t at_most, byte_consumer& to) override {
+    const byte_view all(bytes_.data(), std::min(at_most, bytes_.size()));
+    for (std::size_t at = 0; at < all.size(); at += 64 * 1024) {
+      if (!to.take(all.substr(at, 64 * 1024))) break;
+    }
+    return {};
+  }
+
+ private:
+  const byte_text& bytes_;
+};
+
+// HandleFile's steps timed one sequence at a time on the log at path, each sequence adding one
+// step to the one before, beside the plain component's read and conversion: what each step
+// costs is the difference between two lines. Microseconds a call, median and range over rounds.
+void print_breakdown(const std::wstring& path, const byte_text& bytes, UINT code_page,
+                     IIndexKelvra& component, IDispatch& host, BSTR bstr_path) {
+  const wchar_t* name = path.c_str();
+  const DWORD small_block = static_cast<DWORD>(std::min<std::size_t>(bytes.size() + 1, 64 * 1024));
+  std::vector<char> block(64 * 1024);
+  const int units =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } steps[] = {
+      {"CreateFileW + CloseHandle", [&] { file_steps(name, 0, block.data(), 65536); }},
+      {" + GetFileType", [&] { file_steps(name, 1, block.data(), 65536); }},
+      {" + GetFileSizeEx", [&] { file_steps(name, 2, block.data(), 65536); }},
+      {" + GetFileTime (creation, last write)", [&] { file_steps(name, 3, block.data(), 65536); }},
+      {" + ReadFile (64 KiB blocks, kept)", [&] { file_steps(name, 4, block.data(), 65536); }},
+      {" + GetFileTime after (HandleFile's calls)",
+       [&] { file_steps(name, 5, block.data(), 65536); }},
+      {"the same, a new 64 KiB block a call",
+       [&] {
+         const std::unique_ptr<char[]> fresh(new char[65536]);
+         file_steps(name, 5, fresh.get(), 65536);
+       }},
+      {"the same, a new block of the file's size + 1",
+       [&] {
+         const std::unique_ptr<char[]> fresh(new char[small_block]);
+         file_steps(name, 5, fresh.get(), small_block);
+       }},
+      {"read_thread_log (bytes in memory)", [&] { read_thread_log(bytes); }},
+      {"index record into a utf16_text (bytes in memory)",
+       [&] {
+         memory_log_file file(bytes);
+         utf16_text_memory memory;
+         make_index_record(file, memory);
+       }},
+      {"index record into a BSTR (bytes in memory)",
+       [&] {
+         memory_log_file file(bytes);
+         bstr_text_memory memory;
+         make_index_record(file, memory);
+       }},
+      {"HandleFile with no file call (bytes in memory)",
+       [&] {
+         memory_log_file file(bytes);
+         handle_log_file(bstr_path, file, &host);
+       }},
+      {"HandleFile's file calls, then its index record from memory",
+       [&] {
+         file_steps(name, 5, block.data(), 65536);
+         memory_log_file file(bytes);
+         bstr_text_memory memory;
+         make_index_record(file, memory);
+       }},
+      {"index record of the file into a BSTR",
+       [&] {
+         windows_log_file file(path);
+         bstr_text_memory memory;
+         make_index_record(file, memory);
+       }},
+      {"HandleFile's steps, not through COM",
+       [&] {
+         windows_log_file file(path);
+         handle_log_file(bstr_path, file, &host);
+       }},
+      {"HandleFile through COM", [&] { component.HandleFile(bstr_path, &host); }},
+      {"event: factory, MakeEvent, 6 AddProperty, Send",
+       [&] { event_steps(host, bstr_path, static_cast<std::size_t>(units)); }},
+      {"plain: MBTWC into a new BSTR (in memory)",
+       [&] {
+         const int length = MultiByteToWideChar(code_page, 0, bytes.data(),
+                                                static_cast<int>(bytes.size()), nullptr, 0);
+         const unique_bstr text(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+         MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text.get(),
+                             length);
+       }},
+      {"plain: the whole call", [&] { read_and_convert(name, code_page); }},
+  };
+  std::printf("Where a call goes, %zu bytes: us a call (median and range over 15 rounds):\n",
+              bytes.size());
+  const int times = std::max<int>(20, static_cast<int>(512 * 1024 / bytes.size()));
+  std::vector<std::vector<double>> per_call(std::size(steps));
+  // The steps take turns within each round, so that load from elsewhere slows them alike.
+  for (int round = 0; round < 15; ++round) {
+    for (std::size_t s = 0; s < std::size(steps); ++s) {
+      const double start = seconds_now();
+      for (int k = 0; k < times; ++k) steps[s].call();
+      per_call[s].push_back((seconds_now() - start) / times * 1e6);
+    }
+  }
+  for (std::size_t s = 0; s < std::size(steps); ++s) {
+    const spread cost = spread_of(per_call[s]);
+    std::printf("  %-60s %8.1f  (%.1f-%.1f)\n", steps[s].what, cost.median, cost.low, cost.high);
+  }
+  std::printf("\n");
+}
+
 // --- The run -----------------------------------------------------------------------------------
 
 // The goal of HandleFile, and of the search filter's and kelvra-host-index's paths, against the
@@ -408,7 +604,7 @@ bool write_file(const std::wstring& path, const byte_text& bytes) {
          WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-int run() {
+int run(bool steps_only) {
   const com_ptr<IIndexKelvra> component = load_component();
   if (!component) {
     std::fprintf(stderr, "com_bench: cannot create the component from %s\n", KELVRA_DLL_PATH);
@@ -421,6 +617,19 @@ int run() {
                  KELVRA_FILTER_DLL_PATH);
     return 1;
   }
+  // Builds to compare with in the same run, as copies of the DLLs under other names.
+  const char* const earlier_dll = std::getenv("KELVRA_EARLIER_DLL");
+  const char* const earlier_filter_dll = std::getenv("KELVRA_EARLIER_FILTER_DLL");
+  const com_ptr<IIndexKelvra> earlier_component =
+      earlier_dll != nullptr ? load_component(earlier_dll) : com_ptr<IIndexKelvra>();
+  const com_ptr<IClassFactory> earlier_filters =
+      earlier_filter_dll != nullptr ? class_object(earlier_filter_dll, CLSID_KelvraSearchFilter)
+                                    : com_ptr<IClassFactory>();
+  if ((earlier_dll != nullptr && !earlier_component) ||
+      (earlier_filter_dll != nullptr && !earlier_filters)) {
+    std::fprintf(stderr, "com_bench: cannot load the earlier build's DLLs\n");
+    return 1;
+  }
   null_event_factory host;
   wchar_t directory[MAX_PATH];
   GetTempPathW(MAX_PATH, directory);
@@ -430,21 +639,23 @@ int run() {
     std::fprintf(stderr, "com_bench: cannot write the thread log\n");
     return 1;
   }
-  print_file_call_costs(path);
+  if (!steps_only) print_file_call_costs(path);
 
-  const char* const reader_names[] = {
+  std::vector<const char*> reader_names = {
       "HandleFile (COM)",
       "plain: ReadFile + MBTWC into a BSTR",
       "read_thread_log (bytes in memory)",
       "kelvra-host-index: hand_file",
       "search filter: Load, Init, chunks",
   };
+  if (earlier_component) reader_names.push_back("HandleFile, earlier DLL");
+  if (earlier_filters) reader_names.push_back("search filter, earlier DLL");
   std::printf(
       "Per log: each reader's time a call and MB/s (medians over %d rounds), and its files/s "
       "against the plain component's in the same round (median, range)\n",
       rounds);
   int status = 0;
-  for (const log_file& f : log_files) {
+  for (const bench_log& f : log_files) {
     const byte_text bytes = make_thread_log(f.code_page, f.size);
     if (bytes.empty() || read_thread_log(bytes).kind != f.kind) {
       std::fprintf(stderr, "com_bench: no %s thread log of %zu bytes could be made\n", f.encoding,
@@ -456,15 +667,33 @@ int run() {
       return 1;
     }
     const unique_bstr bstr_path(SysAllocString(path.c_str()));
+    if (f.code_page == 932 && f.size <= 64 * 1024)
+      print_breakdown(path, bytes, f.code_page, *component.get(), host, bstr_path.get());
+    if (steps_only) continue;
     // About 2 MiB a round, and never fewer than 20 calls.
     const int calls = std::max<int>(20, static_cast<int>(2 * 1024 * 1024 / bytes.size()));
 
-    const reader_timings timings = time_readers(
-        calls, {[&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
-                [&] { return read_and_convert(path.c_str(), f.code_page); },
-                [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; },
-                [&] { return host::hand_file(*component.get(), path).indexed(); },
-                [&] { return filter_file(*filters.get(), path.c_str()); }});
+    std::vector<host::event_property> spare;
+    std::vector<std::function<bool()>> readers = {
+        [&] { return component->HandleFile(bstr_path.get(), &host) == S_OK; },
+        [&] { return read_and_convert(path.c_str(), f.code_page); },
+        [&] { return read_thread_log(bytes).refusal == thread_log_refusal::none; },
+        // As kelvra-host-index hands file after file over: the last file's properties given
+        // back, their memory used again.
+        [&] {
+          host::handed_file handed = host::hand_file(*component.get(), path, std::move(spare));
+          spare = std::move(handed.properties);
+          return handed.indexed();
+        },
+        [&] { return filter_file(*filters.get(), path.c_str()); }};
+    if (earlier_component) {
+      readers.push_back(
+          [&] { return earlier_component->HandleFile(bstr_path.get(), &host) == S_OK; });
+    }
+    if (earlier_filters) {
+      readers.push_back([&] { return filter_file(*earlier_filters.get(), path.c_str()); });
+    }
+    const reader_timings timings = time_readers(calls, readers);
     DeleteFileW(path.c_str());
 
     const double goal = goal_for(f.size);
@@ -493,9 +722,10 @@ int run() {
 
 }  // namespace
 
-int main() {
+// --steps: only where the time of a 4 KiB and a 64 KiB call goes.
+int main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  const int status = run();
+  const int status = run(argc > 1 && std::string(argv[1]) == "--steps");
   CoUninitialize();
   return status;
 }

@@ -2,12 +2,17 @@
 // archive, a second run reading only what changed.
 // kelvra archive search [--db FILE] [--json] [--limit N] [--] QUERY...: the posts the query
 // matches, newest first, a line (or a JSON object) each.
+// kelvra archive serve [--db FILE] [--port N] [--address A]: the archive's local site, until
+// interrupted.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "archive.h"
 #include "archive_server.h"
@@ -241,36 +246,58 @@ int run_archive_serve(const arguments& args) {
   arguments rest;
   const parsed command_line = parse_arguments(
       args,
-      {{"--db", [&](const std::string& v) { return !(options.database = v).empty(); }},
+      {{"--db", [&](const std::string& v) { return !(options.database_path = v).empty(); }},
        {"--address", [&](const std::string& v) { return !(options.address = v).empty(); }},
        {"--port",
         [&](const std::string& v) {
           char* end = nullptr;
-          const long port = std::strtol(v.c_str(), &end, 10);
+          const unsigned long port = std::strtoul(v.c_str(), &end, 10);
           options.port = static_cast<int>(port);
-          return !v.empty() && *end == '\0' && port >= 0 && port <= 65535;
+          return !v.empty() && *end == '\0' && v[0] != '-' && port <= 65535;
         }}},
       rest);
   if (command_line == parsed::help) return print_help();
   if (command_line == parsed::usage || !rest.empty()) return usage_error();
   try {
-    if (options.database.empty()) options.database = default_database_path();
+    if (options.database_path.empty()) options.database_path = default_database_path();
   } catch (const archive_error& e) {
     std::fprintf(stderr, "kelvra: %s\n", e.what());
     return 2;
   }
-  std::string error;
-  const bool served = archive_page::serve_archive(
-      options,
-      [&](int port) {
-        const bool v6 = options.address.find(':') != std::string::npos;
-        std::printf("kelvra: serving %s at http://%s%s%s:%d/\n", options.database.c_str(),
-                    v6 ? "[" : "", options.address.c_str(), v6 ? "]" : "", port);
-        std::fflush(stdout);
-      },
-      error);
-  if (!served) std::fprintf(stderr, "kelvra: %s\n", error.c_str());
-  return served ? 0 : 2;
+  // Interrupts and terminations are taken by one thread, which stops the server; the server's
+  // threads, made after this, never see them.
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  sigaddset(&stopping, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  std::unique_ptr<archive_page::archive_server> server;
+  try {
+    server = std::make_unique<archive_page::archive_server>(options);
+  } catch (const archive_error& e) {
+    std::fprintf(stderr, "kelvra: %s\n", e.what());
+    return 2;
+  } catch (const archive_page::listen_error& e) {
+    std::fprintf(stderr, "kelvra: %s\n", e.what());
+    return 2;
+  }
+  std::printf("%s\n", server->address().c_str());
+  std::fflush(stdout);
+  std::thread stopper([&] {
+    int signal_number = 0;
+    sigwait(&stopping, &signal_number);
+    server->stop();
+  });
+  const bool served = server->run();
+  // Wakes it when the server ended by itself: SIGHUP is one of the signals it waits for.
+  pthread_kill(stopper.native_handle(), SIGHUP);
+  stopper.join();
+  if (!served) {
+    std::fprintf(stderr, "kelvra: the server at %s stopped listening\n", server->address().c_str());
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ constexpr const char usage_text[] =
     "                            print the posts the query matches, newest first\n"
     "  archive serve [--db FILE] [--address A] [--port N]\n"
     "                            serve the archive's pages (search, threads, boards, days) at\n"
-    "                            http://127.0.0.1:8080/ or the address and port named\n"
+    "                            http://127.0.0.1:8023/ or the address and port named\n"
+    "                            (port 0: any free one); Ctrl-C stops it\n"
 #endif
     "  --help                    print this text\n";
 

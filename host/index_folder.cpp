@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "com_ptr.h"
@@ -278,10 +279,12 @@ int index_folder(const options& options) {
       print("Indexing " + utf8(folder) + " with " + name + " (" + utf8(component.description) +
             ")\n");
     }
+    // The properties of the last file sent, whose texts' memory the next file's copy uses.
+    std::vector<event_property> spare;
     for (const dat_file& file : found.files) {
       LARGE_INTEGER start, stop;
       QueryPerformanceCounter(&start);
-      const handed_file handed = hand_file(*indexer.get(), file.path);
+      handed_file handed = hand_file(*indexer.get(), file.path, std::move(spare));
       QueryPerformanceCounter(&stop);
       sum.seconds += static_cast<double>(stop.QuadPart - start.QuadPart) /
                      static_cast<double>(frequency.QuadPart);
@@ -293,6 +296,7 @@ int index_folder(const options& options) {
         status = file_refused;
       }
       print(options.json ? json_line(file, handed) : text_line(file, handed));
+      spare = std::move(handed.properties);
     }
   }
   if (registered == 0) {

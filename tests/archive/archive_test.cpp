@@ -207,6 +207,15 @@ TEST_F(archive_test, bad_queries_say_why) {
     EXPECT_EQ(e.offset(), std::string("ログ ").size());
     EXPECT_NE(std::string(e.what()).find("quote"), std::string::npos);
   }
+  // A NUL, which the database's full-text query cannot hold, is a bad query, not a failed
+  // archive.
+  try {
+    parse_query(std::string("ab\0c", 4));
+    FAIL();
+  } catch (const query_error& e) {
+    EXPECT_EQ(e.offset(), 2u);
+    EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(archive_test, a_result_holds_the_post_and_a_marked_snippet) {

@@ -105,11 +105,7 @@ printf '%s\n' '名無しさん<><>2007/05/05(土) 05:05:05 ID:Paused1<> 一時�
   iconv -f UTF-8 -t CP932 > "$logs/2ch/news/1999999999.dat"
 KELVRA_ARCHIVE_TEST_STOP=pause-in-log:1 "$kelvra" archive index --db "$dir/paused.sqlite" "$logs" > "$dir/paused.out" 2>&1 &
 pid=$!
-for _ in $(seq 600); do
-  [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = T ] && break
-  sleep 0.1
-done
-[ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = T ] || fail "the run did not pause"
+wait_until_stopped "$pid"
 run 1 archive search --db "$dir/paused.sqlite" 一時停止中
 run 0 archive search --db "$dir/paused.sqlite" 富士山
 kill -CONT "$pid"

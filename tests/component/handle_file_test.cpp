@@ -7,6 +7,7 @@
 #include <oleauto.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -178,6 +179,36 @@ TEST_F(handle_file, reads_the_title_of_each_encoding_and_line_end) {
     EXPECT_EQ(events[0]->properties()[4].text, wide(text_of(c.log)));
     EXPECT_EQ(events[0]->properties()[5].text, wide(text_of(c.title)));
     EXPECT_EQ(events[0]->sends(), std::vector<long>{1});
+  }
+}
+
+// kelvra-host-index hands each file's event the properties of the file before, whose texts'
+// memory is used again: what is recorded must be the new file's alone, however much longer the
+// texts before were.
+TEST_F(handle_file, records_a_log_the_same_over_the_properties_of_a_longer_one) {
+  const std::wstring long_path =
+      write_log(L"long.dat", "@<>sage<>#<>%%%%%%\n####\n####\n", encoding_kind::shift_jis);
+  const std::wstring short_path = write_log(L"s.dat", "@<><>#<>%\n", encoding_kind::euc_jp);
+  const com_ptr<host_event_factory> first = host_event_factory::create();
+  ASSERT_EQ(handle(long_path, first.get()), S_OK);
+  const com_ptr<host_event_factory> fresh = host_event_factory::create();
+  ASSERT_EQ(handle(short_path, fresh.get()), S_OK);
+
+  const com_ptr<host_event_factory> reusing =
+      host_event_factory::create({}, first->events()[0]->take_properties());
+  ASSERT_EQ(handle(short_path, reusing.get()), S_OK);
+  const std::vector<event_property>& got = reusing->events()[0]->properties();
+  const std::vector<event_property>& expected = fresh->events()[0]->properties();
+  ASSERT_EQ(names_of(got), all_names);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(got[i].name);
+    EXPECT_EQ(got[i].type, expected[i].type);
+    EXPECT_EQ(got[i].text, expected[i].text);
+    if (std::isnan(expected[i].number)) {
+      EXPECT_TRUE(std::isnan(got[i].number));
+    } else {
+      EXPECT_EQ(got[i].number, expected[i].number);
+    }
   }
 }
 

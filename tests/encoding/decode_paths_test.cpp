@@ -1,7 +1,8 @@
 // The decoding kernel's vector path against its scalar path, which decides what the text is:
-// every pair of bytes at every offset of a block, after ASCII and after pairs, and seeded random
-// text; the pieces the vector path rests on (its lead-byte masks and the pair rows it loads
-// from) against the plain rule and the decode tables.
+// every pair of bytes at every offset of a block, after ASCII and after pairs, kana and kanji
+// mixed behind every offset, and seeded random text; the pieces the vector path rests on (its
+// lead-byte masks and the pair rows it loads from) against the plain rule and the decode
+// tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,13 +31,29 @@ struct path_kind {
   const std::array<std::uint8_t, 256>& lead_bytes;
   // A mapped two-byte character, to stand before the pair under test.
   const char* pair;
+  // Two mapped kanji, and the first and last pair of the hiragana and katakana rows with the
+  // pairs next to them.
+  const char* kanji[2];
+  std::vector<std::string> row_edges;
 
   friend void PrintTo(const path_kind& k, std::ostream* os) { *os << k.name; }
 };
 
 const path_kind path_kinds[] = {
-    {"sjis", sjis_cp932_to_unicode_engine::translate_into_on, sjis_lead_bytes, "\x82\xA0"},
-    {"euc", euc_to_unicode_engine::translate_into_on, euc_lead_bytes, "\xA4\xA2"},
+    {"sjis",
+     sjis_cp932_to_unicode_engine::translate_into_on,
+     sjis_lead_bytes,
+     "\x82\xA0",
+     {"\x93\xFA", "\x96\x7B"},
+     {"\x82\x9E", "\x82\x9F", "\x82\xF1", "\x82\xF2", "\x83\x3F", "\x83\x40", "\x83\x7E",
+      "\x83\x7F", "\x83\x80", "\x83\x96", "\x83\x97"}},
+    {"euc",
+     euc_to_unicode_engine::translate_into_on,
+     euc_lead_bytes,
+     "\xA4\xA2",
+     {"\xC6\xFC", "\xCB\xDC"},
+     {"\xA4\xA0", "\xA4\xA1", "\xA4\xF3", "\xA4\xF4", "\xA5\xA0", "\xA5\xA1", "\xA5\xF6",
+      "\xA5\xF7"}},
 };
 
 // What a path makes of bytes, into memory of exactly one unit per byte.
@@ -94,21 +111,50 @@ TEST_P(decode_paths, every_pair_at_every_offset_of_a_block_decodes_as_on_the_sca
   }
 }
 
+TEST_P(decode_paths, kana_and_kanji_mixed_at_every_offset_decode_as_on_the_scalar_path) {
+  // Blocks of kana, of kanji and of both, behind every offset, with the edge pair of a kana
+  // row, an unmapped pair or a byte that cannot trail among them, and ASCII between.
+  const path_kind& kind = GetParam();
+  std::mt19937 random(27);
+  std::vector<std::string> odd_pairs = kind.row_edges;
+  odd_pairs.push_back(std::string(1, kind.pair[0]) + "\x40");  // an unmapped pair
+  odd_pairs.push_back(std::string(1, kind.pair[0]) + "\x20");  // a byte that cannot trail
+  odd_pairs.push_back("");
+  for (std::size_t offset = 0; offset <= 2 * block_bytes; ++offset) {
+    for (int kanji_share : {0, 1, 2, 3, 4}) {
+      for (const std::string& odd : odd_pairs) {
+        std::string text(offset, 'a');
+        for (int k = 0; k < 60; ++k) {
+          if (k == 20) text += odd;
+          const bool kanji = std::uniform_int_distribution<int>(0, 3)(random) < kanji_share;
+          text += kanji ? kind.kanji[k % 2] : kind.pair;
+          if (std::uniform_int_distribution<int>(0, 9)(random) == 0) text += 'b';
+        }
+        text.append(2 * block_bytes, 'c');
+        ASSERT_TRUE(agree(text)) << "offset " << offset << ", kanji " << kanji_share << "/4";
+      }
+    }
+  }
+}
+
 TEST_P(decode_paths, random_text_decodes_as_on_the_scalar_path) {
   std::mt19937 random(27);
-  // Text as logs are (runs of ASCII and of pairs), with now and then any byte at all.
+  // Text as logs are (runs of ASCII, of kana and of kanji), with now and then any byte at all.
   const std::string pair = GetParam().pair;
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const int pieces = std::uniform_int_distribution<int>(1, 40)(random);
     for (int k = 0; k < pieces; ++k) {
       const int run = std::uniform_int_distribution<int>(0, 24)(random);
-      switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+      switch (std::uniform_int_distribution<int>(0, 4)(random)) {
         case 0:
           text.append(run, 'x');
           break;
         case 1:
           for (int r = 0; r < run; ++r) text += pair;
+          break;
+        case 4:
+          for (int r = 0; r < run; ++r) text += GetParam().kanji[r % 2];
           break;
         case 2:
           // Mapped or not: a byte that may lead and any byte after it.

@@ -1,5 +1,6 @@
 #pragma once
-// The ids of a log's posts in its HTML document, and the posts its quotes link to. A post's
+// The ids of a thread's posts on a page (kelvra html's documents, the archive's thread pages),
+// and the posts its quotes link to. A post's
 // number need not be its own: a したらば log may repeat one, and a line of 2ch's layout in it is
 // numbered by its line, which another post may have. So the first post of each number, in the
 // order of the log, is "pN" and is the one a quote of N links to; a later post of the same
@@ -11,12 +12,15 @@
 
 #include "text.h"
 
-namespace kelvra::cli {
+namespace kelvra {
 
 // The numbers of a log's posts: which a quote may link to, and which more than one post has.
 class post_numbers {
  public:
+  // The numbers of the posts of a log's content.
   explicit post_numbers(utf16_view content);
+  // The numbers of posts given in any order, as a thread's stored posts have them.
+  explicit post_numbers(std::vector<std::size_t> numbers);
 
   bool contains(std::size_t number) const noexcept;
 
@@ -44,4 +48,4 @@ class post_ids {
   std::vector<std::size_t> seen_;  // the posts given so far of each repeated number
 };
 
-}  // namespace kelvra::cli
+}  // namespace kelvra

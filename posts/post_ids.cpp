@@ -4,14 +4,26 @@
 #include <charconv>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "thread_posts.h"
 
-namespace kelvra::cli {
+namespace kelvra {
 
-post_numbers::post_numbers(utf16_view content) {
+namespace {
+
+std::vector<std::size_t> numbers_of(utf16_view content) {
+  std::vector<std::size_t> numbers;
   post_reader posts(content);
-  for (post p; posts.next(p);) numbers_.push_back(p.number);
+  for (post p; posts.next(p);) numbers.push_back(p.number);
+  return numbers;
+}
+
+}  // namespace
+
+post_numbers::post_numbers(utf16_view content) : post_numbers(numbers_of(content)) {}
+
+post_numbers::post_numbers(std::vector<std::size_t> numbers) : numbers_(std::move(numbers)) {
   // A したらば log's numbers come in order but may skip or, in a damaged log, repeat.
   std::sort(numbers_.begin(), numbers_.end());
   for (auto at = numbers_.begin(); at != numbers_.end();) {
@@ -50,4 +62,4 @@ void post_ids::append_next(std::size_t number, std::string& out) {
   append_number(count, out);
 }
 
-}  // namespace kelvra::cli
+}  // namespace kelvra
