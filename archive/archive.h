@@ -4,9 +4,11 @@
 // by day and by ID. What kelvra archive (the command) and its local page stand on; it knows
 // nothing of terminals or HTTP. Every text in and out is UTF-8.
 //
-// A database object belongs to one thread at a time; several processes (and several database
-// objects) may use one file at once: an index run writes one log per transaction, and readers
-// see the archive as of the last log written, never a log in part.
+// The archive is split into shards, each an SQLite file that holds whole logs (archive_shards.h),
+// so that an index run writes them with a thread each. A database object belongs to one thread
+// at a time (an index run hands each shard to a thread of its own); several processes (and
+// several database objects) may use one archive at once: readers see each log whole or not at
+// all.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,12 +51,14 @@ class database {
 
   const std::string& path() const noexcept;
 
-  struct connection;  // the SQLite connection and its prepared statements
-  connection& internals() noexcept { return *connection_; }
+  struct connection;  // the SQLite connection of one shard and its prepared statements
+  // The shards (archive_shards.h): the file at path first, then its siblings.
+  std::size_t shard_count() const noexcept { return shards_.size(); }
+  connection& shard(std::size_t k) noexcept { return *shards_[k]; }
 
  private:
-  explicit database(std::unique_ptr<connection> c) noexcept;
-  std::unique_ptr<connection> connection_;
+  explicit database(std::vector<std::unique_ptr<connection>> shards) noexcept;
+  std::vector<std::unique_ptr<connection>> shards_;
 };
 
 // ---- Indexing -------------------------------------------------------------------------------
@@ -95,8 +99,9 @@ struct index_summary {
 };
 
 // Brings the archive up to date with the logs under folders: reads every log added or changed
-// since it was indexed (size and modification time), drops the ones gone, one transaction per
-// log. A run stopped at any moment leaves each log as it was before or after it. Throws
+// since it was indexed (size and modification time), drops the ones gone, each shard by a
+// thread of its own, each log whole in one transaction. A run stopped at any moment leaves each
+// log as it was before or after it. Throws
 // archive_error when the database fails (damaged, disk full), std::bad_alloc.
 index_summary index_folders(database& db, const std::vector<std::string>& folders,
                             index_observer& observer, const index_options& options = {});

@@ -15,6 +15,7 @@
 #include "search_form.h"
 #include "utf8_encode.h"
 #include "connection.h"
+#include "archive_shards.h"
 #include "schema.h"
 #include "utf8_text.h"
 
@@ -92,9 +93,10 @@ database::connection::connection(std::string p, unique_sqlite d)
       log_by_id(db.get(),
                 "SELECT path, board, thread_key, title, title_form, board_form, posts FROM logs "
                 "WHERE id = ?1 AND refusal IS NULL"),
-      thread_by_key(db.get(),
-                    "SELECT id FROM logs WHERE board = ?1 AND thread_key = ?2 AND refusal IS NULL "
-                    "ORDER BY path LIMIT 1"),
+      thread_by_key(
+          db.get(),
+          "SELECT id, path FROM logs WHERE board = ?1 AND thread_key = ?2 AND refusal IS NULL "
+          "ORDER BY path LIMIT 1"),
       thread_posts(db.get(),
                    "SELECT number, name, mail, date, id, message FROM posts WHERE log_id = ?1 "
                    "ORDER BY number"),
@@ -157,23 +159,48 @@ const log_facts& facts_of_log(database::connection& c, std::int64_t log_id) {
   return c.logs_seen.emplace(log_id, std::move(facts)).first->second;
 }
 
-database::database(std::unique_ptr<connection> c) noexcept : connection_(std::move(c)) {}
+database::database(std::vector<std::unique_ptr<connection>> shards) noexcept
+    : shards_(std::move(shards)) {}
 
 database::~database() = default;
 
-const std::string& database::path() const noexcept { return connection_->path; }
+const std::string& database::path() const noexcept { return shards_.front()->path; }
 
-std::unique_ptr<database> database::open(const std::string& path, open_mode mode) {
+namespace {
+
+// How many shards the archive's first file says it has: 1 when it says nothing (an archive
+// made before shards).
+std::int64_t recorded_shards(database::connection& c) {
+  statement_run scope(c.fact);
+  c.fact.bind(1, "shards");
+  if (!c.fact.step()) return 1;
+  const std::string text(c.fact.text(0));
+  const std::int64_t shards = std::strtoll(text.c_str(), nullptr, 10);
+  if (shards < 1 || shards > 256) {
+    throw archive_error("the number of shards is '" + text + "'");
+  }
+  return shards;
+}
+
+// Opens one file of the archive; a new one is made when mode allows. shards is what a new first
+// file writes down (0 for a sibling).
+std::unique_ptr<database::connection> open_file(const std::string& path, open_mode mode,
+                                                std::int64_t shards, const std::string& first) {
   struct stat facts {};
   const bool exists = ::stat(path.c_str(), &facts) == 0;
   if (!exists && errno != ENOENT) throw archive_error(path + ": " + std::strerror(errno));
   if (!exists && mode == open_mode::read) {
+    if (path != first) {
+      throw archive_error(path + ": a part of the archive " + first +
+                          " is missing (kelvra archive index makes it again)");
+    }
     throw archive_error(path + ": no archive there yet (kelvra archive index makes it)");
   }
   if (exists && !S_ISREG(facts.st_mode)) throw archive_error(path + ": not a regular file");
   if (!exists) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
     if (error) throw archive_error(path + ": cannot make its folder: " + error.message());
   }
 
@@ -192,35 +219,68 @@ std::unique_ptr<database> database::open(const std::string& path, open_mode mode
                         ": cannot open: " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code)));
   }
   sqlite3_extended_result_codes(db.get(), 1);
-  // An index run holds the write lock for one log at a time: wait for it rather than fail.
+  // An index run holds a shard's write lock for about a second at a time: wait for it rather
+  // than fail.
   sqlite3_busy_timeout(db.get(), 30'000);
   check_sqlite(db.get(), register_bigram_tokenizer(db.get()), "registering the tokenizer");
   if (exists) {
     check_schema(db.get(), path);
   } else {
-    create_schema(db.get());
+    create_schema(db.get(), shards);
   }
   if (mode == open_mode::write) {
     // In WAL, NORMAL loses no committed log on a crash of the program, only on one of the system.
+    // The page caches of all shards together take 64 MB.
     check_sqlite(db.get(),
-                 sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536",
+                 sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8192",
                               nullptr, nullptr, nullptr),
                  path);
+  } else {
+    // A reader's page cache: SQLite's default of 2 MB over all the shards together, since a
+    // page server keeps an archive open in each of its threads.
+    check_sqlite(db.get(),
+                 sqlite3_exec(db.get(), "PRAGMA cache_size = -256", nullptr, nullptr, nullptr),
+                 path);
   }
-  std::unique_ptr<connection> c;
   try {
-    c = std::make_unique<connection>(path, std::move(db));
+    return std::make_unique<database::connection>(path, std::move(db));
   } catch (const archive_error& e) {
     throw archive_error(path + ": not a usable archive (damaged?): " + e.what());
   }
-  if (mode == open_mode::write) {
-    try {
-      check_unicode_version(*c);
-    } catch (const archive_error& e) {
-      throw archive_error(path + ": " + e.what());
+}
+
+}  // namespace
+
+std::unique_ptr<database> database::open(const std::string& path, open_mode mode) {
+  // SQLite counts the memory it takes under one mutex of the process, which the writers of the
+  // shards would take turns on at every allocation; nothing here reads the count. Only before
+  // SQLite starts: later it refuses, harmlessly.
+  static const int no_memory_count = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  static_cast<void>(no_memory_count);
+  std::vector<std::unique_ptr<connection>> shards;
+  shards.push_back(open_file(path, mode, shard_count_for_new, path));
+  std::int64_t count = 1;
+  try {
+    count = recorded_shards(*shards.front());
+  } catch (const archive_error& e) {
+    throw archive_error(path + ": not a usable archive (damaged?): " + e.what());
+  }
+  for (std::int64_t k = 1; k < count; ++k) {
+    shards.push_back(open_file(shard_path(path, static_cast<std::size_t>(k)), mode, 0, path));
+  }
+  for (std::int64_t k = 0; k < count; ++k) {
+    connection& c = *shards[static_cast<std::size_t>(k)];
+    c.shard = k;
+    c.shards = count;
+    if (mode == open_mode::write) {
+      try {
+        check_unicode_version(c);
+      } catch (const archive_error& e) {
+        throw archive_error(c.path + ": " + e.what());
+      }
     }
   }
-  return std::unique_ptr<database>(new database(std::move(c)));
+  return std::unique_ptr<database>(new database(std::move(shards)));
 }
 
 }  // namespace kelvra::archive

@@ -1,6 +1,9 @@
 // Reading the archive back: a thread and its posts and quotes, the boards, a board's threads,
 // the days.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 
 #include "archive.h"
 #include "connection.h"
@@ -41,102 +44,145 @@ std::string day_text(std::int64_t day) {
   return text;
 }
 
+// The shard that holds the thread, and the log's row there; null for a number no shard holds.
+database::connection* shard_of_thread(database& db, std::int64_t thread, std::int64_t& log_id) {
+  const auto shards = static_cast<std::int64_t>(db.shard_count());
+  if (thread < 0) return nullptr;
+  log_id = thread / shards;
+  return &db.shard(static_cast<std::size_t>(thread % shards));
+}
+
 }  // namespace
 
 std::optional<thread_summary> thread_of(database& db, std::int64_t thread) {
-  database::connection& c = db.internals();
-  c.logs_seen.erase(thread);  // as it is now, not as an earlier search read it
-  thread_summary s = summary_of(c, thread);
+  std::int64_t log_id = 0;
+  database::connection* c = shard_of_thread(db, thread, log_id);
+  if (c == nullptr) return std::nullopt;
+  c->logs_seen.erase(log_id);  // as it is now, not as an earlier search read it
+  thread_summary s = summary_of(*c, log_id);
   if (s.path.empty()) return std::nullopt;
-  statement_run scope(c.log_by_id);
-  c.log_by_id.bind(1, thread);
-  if (c.log_by_id.step()) s.posts = static_cast<std::size_t>(c.log_by_id.integer(6));
+  s.thread = thread;
+  statement_run scope(c->log_by_id);
+  c->log_by_id.bind(1, log_id);
+  if (c->log_by_id.step()) s.posts = static_cast<std::size_t>(c->log_by_id.integer(6));
   return s;
 }
 
 std::optional<thread_summary> thread_by_key(database& db, std::string_view board,
                                             std::string_view thread_key) {
-  database::connection& c = db.internals();
-  std::int64_t id = 0;
-  {
+  // The log of the first path among the shards that hold one.
+  std::optional<std::int64_t> found;
+  std::string found_path;
+  for (std::size_t k = 0; k < db.shard_count(); ++k) {
+    database::connection& c = db.shard(k);
     statement_run scope(c.thread_by_key);
     c.thread_by_key.bind(1, board).bind(2, thread_key);
-    if (!c.thread_by_key.step()) return std::nullopt;
-    id = c.thread_by_key.integer(0);
+    if (!c.thread_by_key.step()) continue;
+    const std::int64_t thread = c.thread_by_key.integer(0) * c.shards + c.shard;
+    const std::string path(c.thread_by_key.text(1));
+    if (!found || path < found_path) {
+      found = thread;
+      found_path = path;
+    }
   }
-  return thread_of(db, id);
+  if (!found) return std::nullopt;
+  return thread_of(db, *found);
 }
 
 std::vector<archived_post> thread_posts(database& db, std::int64_t thread) {
-  database::connection& c = db.internals();
   std::vector<archived_post> posts;
-  statement_run scope(c.thread_posts);
-  c.thread_posts.bind(1, thread);
-  while (c.thread_posts.step()) {
+  std::int64_t log_id = 0;
+  database::connection* c = shard_of_thread(db, thread, log_id);
+  if (c == nullptr) return posts;
+  statement_run scope(c->thread_posts);
+  c->thread_posts.bind(1, log_id);
+  while (c->thread_posts.step()) {
     archived_post& p = posts.emplace_back();
-    p.number = static_cast<std::uint32_t>(c.thread_posts.integer(0));
-    p.name = c.thread_posts.text(1);
-    p.mail = c.thread_posts.text(2);
-    p.date = c.thread_posts.text(3);
-    p.id = c.thread_posts.text(4);
-    p.message = c.thread_posts.text(5);
+    p.number = static_cast<std::uint32_t>(c->thread_posts.integer(0));
+    p.name = c->thread_posts.text(1);
+    p.mail = c->thread_posts.text(2);
+    p.date = c->thread_posts.text(3);
+    p.id = c->thread_posts.text(4);
+    p.message = c->thread_posts.text(5);
   }
   return posts;
 }
 
 std::vector<post_quote_link> thread_quotes(database& db, std::int64_t thread) {
-  database::connection& c = db.internals();
   std::vector<post_quote_link> links;
-  statement_run scope(c.thread_quotes);
-  c.thread_quotes.bind(1, thread);
-  while (c.thread_quotes.step()) {
-    links.push_back({static_cast<std::uint32_t>(c.thread_quotes.integer(0)),
-                     static_cast<std::uint32_t>(c.thread_quotes.integer(1))});
+  std::int64_t log_id = 0;
+  database::connection* c = shard_of_thread(db, thread, log_id);
+  if (c == nullptr) return links;
+  statement_run scope(c->thread_quotes);
+  c->thread_quotes.bind(1, log_id);
+  while (c->thread_quotes.step()) {
+    links.push_back({static_cast<std::uint32_t>(c->thread_quotes.integer(0)),
+                     static_cast<std::uint32_t>(c->thread_quotes.integer(1))});
   }
   return links;
 }
 
 std::vector<board_summary> boards(database& db) {
-  database::connection& c = db.internals();
-  std::vector<board_summary> out;
-  statement_run scope(c.boards);
-  while (c.boards.step()) {
-    out.push_back({std::string(c.boards.text(0)), static_cast<std::size_t>(c.boards.integer(1)),
-                   static_cast<std::size_t>(c.boards.integer(2))});
+  std::map<std::string, board_summary> all;
+  for (std::size_t k = 0; k < db.shard_count(); ++k) {
+    database::connection& c = db.shard(k);
+    statement_run scope(c.boards);
+    while (c.boards.step()) {
+      board_summary& b = all[std::string(c.boards.text(0))];
+      b.board = c.boards.text(0);
+      b.threads += static_cast<std::size_t>(c.boards.integer(1));
+      b.posts += static_cast<std::size_t>(c.boards.integer(2));
+    }
   }
+  std::vector<board_summary> out;
+  for (auto& [name, b] : all) out.push_back(std::move(b));
   return out;
 }
 
 thread_page board_threads(database& db, std::string_view board, const page_request& page) {
-  database::connection& c = db.internals();
+  // The page of each shard's first skip + count + 1 threads, merged: newest key first, then path.
+  std::vector<thread_summary> all;
+  for (std::size_t k = 0; k < db.shard_count(); ++k) {
+    database::connection& c = db.shard(k);
+    statement_run scope(c.board_threads);
+    c.board_threads.bind(1, board);
+    c.board_threads.bind(2, static_cast<std::int64_t>(page.skip + page.count + 1));
+    c.board_threads.bind(3, std::int64_t{0});
+    while (c.board_threads.step()) {
+      thread_summary& s = all.emplace_back();
+      s.thread = c.board_threads.integer(0) * c.shards + c.shard;
+      s.path = c.board_threads.text(1);
+      s.board = board;
+      s.thread_key = c.board_threads.text(2);
+      s.title = c.board_threads.text(3);
+      s.posts = static_cast<std::size_t>(c.board_threads.integer(4));
+    }
+  }
+  std::sort(all.begin(), all.end(), [](const thread_summary& a, const thread_summary& b) {
+    return a.thread_key != b.thread_key ? a.thread_key > b.thread_key : a.path < b.path;
+  });
   thread_page out;
-  statement_run scope(c.board_threads);
-  c.board_threads.bind(1, board);
-  c.board_threads.bind(2, static_cast<std::int64_t>(page.count + 1));
-  c.board_threads.bind(3, static_cast<std::int64_t>(page.skip));
-  while (c.board_threads.step()) {
+  for (std::size_t k = page.skip; k < all.size(); ++k) {
     if (out.threads.size() == page.count) {
       out.more = true;
       break;
     }
-    thread_summary& s = out.threads.emplace_back();
-    s.thread = c.board_threads.integer(0);
-    s.path = c.board_threads.text(1);
-    s.board = board;
-    s.thread_key = c.board_threads.text(2);
-    s.title = c.board_threads.text(3);
-    s.posts = static_cast<std::size_t>(c.board_threads.integer(4));
+    out.threads.push_back(std::move(all[k]));
   }
   return out;
 }
 
 std::vector<day_summary> days(database& db, std::string_view board) {
-  database::connection& c = db.internals();
-  statement& s = board.empty() ? c.days_all : c.days_of_board;
+  std::map<std::int64_t, std::size_t, std::greater<>> all;
+  for (std::size_t k = 0; k < db.shard_count(); ++k) {
+    database::connection& c = db.shard(k);
+    statement& s = board.empty() ? c.days_all : c.days_of_board;
+    statement_run scope(s);
+    if (!board.empty()) s.bind(1, board);
+    while (s.step()) all[s.integer(0)] += static_cast<std::size_t>(s.integer(1));
+  }
   std::vector<day_summary> out;
-  statement_run scope(s);
-  if (!board.empty()) s.bind(1, board);
-  while (s.step()) out.push_back({day_text(s.integer(0)), static_cast<std::size_t>(s.integer(1))});
+  for (const auto& [day, posts] : all) out.push_back({day_text(day), posts});
   return out;
 }
 

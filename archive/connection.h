@@ -26,6 +26,10 @@ struct database::connection {
 
   std::string path;
   unique_sqlite db;
+  // Which shard of how many this is: a log's row id here is thread / shards, the thread being
+  // id * shards + shard.
+  std::int64_t shard = 0;
+  std::int64_t shards = 1;
 
   statement begin;  // BEGIN IMMEDIATE: a writer takes the lock before it reads
   statement commit;

@@ -76,7 +76,8 @@ CREATE TABLE log_days (
 ) WITHOUT ROWID;
 CREATE INDEX log_days_by_log ON log_days (log_id);
 
--- What the archive was made with. 'unicode': the Unicode version of the ICU that made the
+-- What the archive was made with. 'shards' (in the first file only): how many files the archive
+-- is split over (archive_shards.h). 'unicode': the Unicode version of the ICU that made the
 -- full-text index's search forms; a run under another version makes the index again, since a
 -- row is deleted with the forms it was inserted with.
 CREATE TABLE facts (
@@ -97,7 +98,7 @@ int pragma_value(sqlite3* db, const char* pragma) {
 
 }  // namespace
 
-void create_schema(sqlite3* db) {
+void create_schema(sqlite3* db, std::int64_t shards) {
   // WAL: readers keep reading while a log is written, and a writer never waits for them.
   // Pages of 16 KiB: fewer of them to write for the full-text index's large rows.
   run_sql(db, "PRAGMA page_size = 16384", "making the archive");
@@ -107,7 +108,10 @@ void create_schema(sqlite3* db) {
     run_sql(db, schema_sql, "making the archive's tables");
     const std::string pragmas =
         "PRAGMA application_id = " + std::to_string(archive_application_id) +
-        "; PRAGMA user_version = " + std::to_string(archive_schema_version);
+        "; PRAGMA user_version = " + std::to_string(archive_schema_version) +
+        (shards > 0 ? "; INSERT INTO facts (name, value) VALUES ('shards', '" +
+                          std::to_string(shards) + "')"
+                    : std::string());
     run_sql(db, pragmas.c_str(), "making the archive");
     run_sql(db, "COMMIT", "making the archive");
   } catch (...) {

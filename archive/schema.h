@@ -3,6 +3,7 @@
 // with a database file that is not of this version.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kelvra::archive {
@@ -15,8 +16,9 @@ inline constexpr int archive_application_id = 0x4B4C5641;
 // with a message and left as it is; so is one of an older version, none of which exists yet.
 inline constexpr int archive_schema_version = 1;
 
-// Makes the tables in a new, empty database, in one transaction. Throws archive_error.
-void create_schema(sqlite3* db);
+// Makes the tables in a new, empty database, in one transaction; for the archive's first file
+// (shards > 0) writes down how many shards the archive has. Throws archive_error.
+void create_schema(sqlite3* db, std::int64_t shards);
 
 // Throws archive_error, naming path, unless the database is an archive of this version. Reads
 // the header only; writes nothing.

@@ -3,6 +3,7 @@
 // stored texts (substrings of the search forms, the fields, the exclusions), so every answer
 // is exact whatever the index returns.
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 #include "archive.h"
@@ -167,10 +168,12 @@ constexpr std::size_t scanned_before_prefix = 4096;
 
 enum class candidates_end { stopped, exhausted, limit };
 
+// A match with its post's key, which orders the matches of a shard.
+using take_match = std::function<bool(std::int64_t key, const found_post&)>;
+
 class match_run {
  public:
-  match_run(database::connection& c, const search_query& query,
-            const std::function<bool(const found_post&)>& take)
+  match_run(database::connection& c, const search_query& query, const take_match& take)
       : c_(c), matcher_(query), take_(take) {}
 
   // Holds the candidates of source (stepping, bound) to the query, at most limit of them
@@ -182,7 +185,7 @@ class match_run {
       if (!read_post(c_, last_key, row_)) continue;
       const log_facts& log = facts_of_log(c_, row_.log_id);
       if (!log.path.empty() && matcher_.matches(row_, log)) {
-        found_.thread = row_.log_id;
+        found_.thread = row_.log_id * c_.shards + c_.shard;
         found_.path = log.path;
         found_.board = log.board;
         found_.thread_key = log.thread_key;
@@ -194,7 +197,7 @@ class match_run {
         found_.id = row_.id;
         make_snippet(utf16_from_stored_utf8(row_.message), matcher_.marked_terms(), found_.snippet,
                      found_.marks);
-        if (!take_(found_)) return candidates_end::stopped;
+        if (!take_(last_key, found_)) return candidates_end::stopped;
       }
       if (++seen == limit) return candidates_end::limit;
     }
@@ -206,17 +209,20 @@ class match_run {
  private:
   database::connection& c_;
   post_matcher matcher_;
-  const std::function<bool(const found_post&)>& take_;
+  const take_match& take_;
   post_row row_;
   found_post found_;
 };
 
-// Every match, newest first, to take until it returns false.
-void each_match(database::connection& c, const search_query& query,
-                const std::function<bool(const found_post&)>& take) {
+// Every match of one shard with a key up to highest, newest first, to take until it returns
+// false.
+void each_match_in(database::connection& c, const search_query& query, std::int64_t highest,
+                   const take_match& take) {
   // Facts read for an earlier search may be older than a run that wrote since.
   c.logs_seen.clear();
   key_range keys = keys_of(query);
+  keys.highest = std::min(keys.highest, highest);
+  if (keys.highest < keys.lowest) return;
   const std::string expression = text_expression(query);
   match_run matches(c, query, take);
   if (!expression.empty() && has_prefix_term(query)) {
@@ -241,17 +247,81 @@ void each_match(database::connection& c, const search_query& query,
   matches.run(source, 0);
 }
 
+// The matches of one shard, read ahead a batch at a time: each batch is a search of the shard
+// again below the last key it gave, so no statement stays open between batches and the
+// batches grow, up to a bound, for a long answer.
+class shard_matches {
+ public:
+  shard_matches(database::connection& c, std::size_t first_batch)
+      : c_(&c), batch_(std::clamp<std::size_t>(first_batch, 1, largest_batch)) {}
+
+  // The next match, read ahead when none is: null when the shard has no more.
+  const std::pair<std::int64_t, found_post>* front(const search_query& query) {
+    if (ahead_.empty() && !exhausted_) fill(query);
+    return ahead_.empty() ? nullptr : &ahead_.front();
+  }
+  void pop() { ahead_.pop_front(); }
+
+ private:
+  static constexpr std::size_t largest_batch = 4096;
+
+  void fill(const search_query& query) {
+    std::size_t taken = 0;
+    bool stopped = false;
+    each_match_in(*c_, query, below_, [&](std::int64_t key, const found_post& p) {
+      ahead_.emplace_back(key, p);
+      below_ = key - 1;
+      stopped = ++taken == batch_;
+      return !stopped;
+    });
+    exhausted_ = !stopped;
+    batch_ = std::min(batch_ * 2, largest_batch);
+  }
+
+  database::connection* c_;
+  std::size_t batch_;
+  std::int64_t below_ = std::numeric_limits<std::int64_t>::max();
+  bool exhausted_ = false;
+  std::deque<std::pair<std::int64_t, found_post>> ahead_;
+};
+
+// Every match of the archive, newest first, to take until it returns false: the shards' matches
+// merged by key, a key that two shards hold in the order of the shards.
+void each_match(database& db, const search_query& query, std::size_t first_batch,
+                const std::function<bool(const found_post&)>& take) {
+  std::vector<shard_matches> shards;
+  shards.reserve(db.shard_count());
+  for (std::size_t k = 0; k < db.shard_count(); ++k) shards.emplace_back(db.shard(k), first_batch);
+  for (;;) {
+    shard_matches* newest = nullptr;
+    std::int64_t newest_key = 0;
+    for (shard_matches& s : shards) {
+      const auto* next = s.front(query);
+      if (next != nullptr && (newest == nullptr || next->first > newest_key)) {
+        newest = &s;
+        newest_key = next->first;
+      }
+    }
+    if (newest == nullptr) return;
+    const bool more = take(newest->front(query)->second);
+    newest->pop();
+    if (!more) return;
+  }
+}
+
 }  // namespace
 
 void search_each(database& db, const search_query& query,
                  const std::function<bool(const found_post&)>& take) {
-  each_match(db.internals(), query, take);
+  each_match(db, query, 64, take);
 }
 
 found_page search(database& db, const search_query& query, const page_request& page) {
   found_page result;
   std::size_t seen = 0;
-  each_match(db.internals(), query, [&](const found_post& p) {
+  // A shard's share of the page and a little more: a shard that holds more reads on.
+  const std::size_t share = (page.skip + page.count + 1) / db.shard_count() + 4;
+  each_match(db, query, share, [&](const found_post& p) {
     if (seen++ < page.skip) return true;
     if (result.posts.size() == page.count) {
       result.more = true;

@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive.h"
+#include "archive_shards.h"
 #include "bigram_tokenizer.h"
 #include "log_place.h"
 #include "post_time.h"
@@ -302,10 +304,10 @@ TEST_F(archive_test, an_index_made_under_another_unicode_version_is_made_again) 
     const auto db = database::open(db_path_, open_mode::write);
     index(*db);
   }
-  // As if another ICU had made it, with forms of its own: here, none at all.
-  {
+  // As if another ICU had made it, with forms of its own: here, none at all, in every shard.
+  for (std::size_t k = 0; k < shard_count_for_new; ++k) {
     sqlite3* raw = nullptr;
-    sqlite3_open(db_path_.c_str(), &raw);
+    sqlite3_open(shard_path(db_path_, k).c_str(), &raw);
     register_bigram_tokenizer(raw);
     EXPECT_EQ(sqlite3_exec(raw,
                            "INSERT INTO post_text (post_text) VALUES ('delete-all'); "
@@ -382,6 +384,129 @@ TEST_F(archive_test, a_file_that_is_no_archive_is_refused_and_left_as_it_is) {
     }
   }
   EXPECT_THROW(database::open((root_ / "none.sqlite").string(), open_mode::read), archive_error);
+}
+
+// Logs spread over the shards: searches, pages and threads read across them as one archive; a
+// shard that is another program's file, or missing, stops a reader with its name.
+TEST_F(archive_test, the_shards_read_as_one_archive) {
+  std::set<std::size_t> shards;
+  std::vector<std::string> expected;
+  for (int day = 1; day <= 16; ++day) {
+    const std::string key = std::to_string(1300000000 + day);
+    const fs::path path = root_ / ("logs/2ch/news/" + key + ".dat");
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "名無しさん<><>2007/04/%02d 12:00:00 ID:Sh%d<> 共通語 %d <>スレ%d\n", day, day,
+                  day, day);
+    write_file(path, encoded(line, "CP932"));
+    shards.insert(shard_of_path(path.string(), shard_count_for_new));
+    expected.insert(expected.begin(), "news/" + key + "#1");
+  }
+  ASSERT_GT(shards.size(), 2u);  // the hash of the paths is fixed: they do spread
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    ASSERT_EQ(db->shard_count(), static_cast<std::size_t>(shard_count_for_new));
+    index(*db);
+  }
+  const auto db = database::open(db_path_, open_mode::read);
+  std::string all_found;
+  for (const std::string& p : expected) all_found += (all_found.empty() ? "" : " ") + p;
+  EXPECT_EQ(found(*db, "共通語"), all_found);
+  // Page by page, three at a time, the same posts in the same order.
+  std::vector<std::string> paged;
+  for (std::size_t skip = 0;; skip += 3) {
+    const found_page page = search(*db, parse_query("共通語"), {skip, 3});
+    for (const found_post& p : page.posts) {
+      paged.push_back(p.board + "/" + p.thread_key + "#" + std::to_string(p.number));
+      // The thread a result names is the one its shard holds.
+      const std::optional<thread_summary> t = thread_of(*db, p.thread);
+      ASSERT_TRUE(t.has_value());
+      EXPECT_EQ(t->thread_key, p.thread_key);
+      EXPECT_EQ(thread_posts(*db, p.thread).at(0).id, p.id);
+      EXPECT_EQ(thread_by_key(*db, "news", p.thread_key)->thread, p.thread);
+    }
+    EXPECT_EQ(page.more, skip + 3 < expected.size()) << skip;
+    if (!page.more) break;
+  }
+  EXPECT_EQ(paged, expected);
+  EXPECT_EQ(posts_with_id(*db, "Sh7", {}).posts.at(0).thread_key, "1300000007");
+  // A board's threads, newest key first, by pages of five across the shards.
+  std::vector<std::string> threads;
+  for (std::size_t skip = 0;; skip += 5) {
+    const thread_page page = board_threads(*db, "news", {skip, 5});
+    for (const thread_summary& t : page.threads) threads.push_back(t.thread_key);
+    if (!page.more) break;
+  }
+  ASSERT_EQ(threads.size(), 17u);
+  EXPECT_TRUE(std::is_sorted(threads.rbegin(), threads.rend()));
+  const std::vector<board_summary> b = boards(*db);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[1].board, "news");
+  EXPECT_EQ(b[1].threads, 17u);
+  std::size_t april_days = 0;
+  for (const day_summary& d : days(*db, "news"))
+    april_days += d.day.starts_with("2007-04-") ? 1 : 0;
+  EXPECT_EQ(april_days, 16u);
+
+  // Another program's file in the place of a shard.
+  const std::string third = shard_path(db_path_, 3);
+  fs::remove(third);
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(third.c_str(), &raw);
+    sqlite3_exec(raw, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  const std::string before = read_file(third);
+  for (const open_mode mode : {open_mode::read, open_mode::write}) {
+    try {
+      database::open(db_path_, mode);
+      ADD_FAILURE() << "a foreign shard was opened";
+    } catch (const archive_error& e) {
+      EXPECT_NE(std::string(e.what()).find(third), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(read_file(third), before);
+  // A missing shard: a reader says which; an index run makes it again and reads its logs.
+  fs::remove(third);
+  try {
+    database::open(db_path_, open_mode::read);
+    ADD_FAILURE() << "a missing shard was not noticed";
+  } catch (const archive_error& e) {
+    EXPECT_NE(std::string(e.what()).find(third), std::string::npos) << e.what();
+  }
+  {
+    const auto writer = database::open(db_path_, open_mode::write);
+    index(*writer);
+    EXPECT_EQ(found(*writer, "共通語"), all_found);
+  }
+}
+
+// An archive of one file that writes down no shards (as made before shards) is one shard: read
+// and written in that file alone.
+TEST_F(archive_test, an_archive_of_one_file_stays_one) {
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    index(*db);
+  }
+  for (std::size_t k = 1; k < shard_count_for_new; ++k) fs::remove(shard_path(db_path_, k));
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db_path_.c_str(), &raw);
+    EXPECT_EQ(
+        sqlite3_exec(raw, "DELETE FROM facts WHERE name = 'shards'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  {
+    const auto db = database::open(db_path_, open_mode::write);
+    EXPECT_EQ(db->shard_count(), 1u);
+    index(*db);  // the logs the other shards held are read into this one
+  }
+  EXPECT_FALSE(fs::exists(shard_path(db_path_, 1)));
+  const auto db = database::open(db_path_, open_mode::read);
+  EXPECT_EQ(found(*db, "ログ"), all({jbbs1, news1}));
+  EXPECT_EQ(found(*db, "猫"), all({jbbs2, news4}));
 }
 
 TEST(post_time, dates_as_the_boards_write_them) {

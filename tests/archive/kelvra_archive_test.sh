@@ -58,6 +58,12 @@ XDG_DATA_HOME=$dir/data "$kelvra" archive index "$examples" >/dev/null 2>&1
 [ -f "$dir/data/kelvra/archive.sqlite" ] || fail "no archive under XDG_DATA_HOME"
 XDG_DATA_HOME=$dir/data "$kelvra" archive search 文字 >/dev/null || fail "search in the default archive"
 
+# A --db with no folder part is made in the working folder.
+status=0
+(cd "$dir" && "$kelvra" archive index --db relative.sqlite "$examples" >/dev/null 2>&1) || status=$?
+[ "$status" -le 1 ] || fail "an archive named without a folder was not made (status $status)"
+[ -f "$dir/relative.sqlite" ] && [ -f "$dir/relative.sqlite.7" ] || fail "no relative.sqlite and its shards"
+
 # A file that is no archive stops both commands with status 2 and stays as it was.
 printf 'no database at all, but a file of text that someone keeps here\n' > "$dir/foreign"
 cp "$dir/foreign" "$dir/foreign.before"
@@ -66,7 +72,8 @@ grep -q 'not an archive of kelvra' "$dir/err" || fail "foreign file message: $(c
 run 2 archive search --db "$dir/foreign" 文字
 cmp -s "$dir/foreign" "$dir/foreign.before" || fail "the foreign file changed"
 
-# Runs killed at chosen logs, then completed, answer as a clean run does.
+# Runs killed at chosen logs, then completed, answer as a clean run does. The shards commit on
+# their own: a kill after one shard's commit finds the others' logs of that second unwritten.
 "$root/bench/make_archive" "$dir/gen" 40 >/dev/null
 logs=$dir/gen/logs
 queries=(富士山 "寿司 ラーメン" w "board:news 温泉" "title:天気 OR title:映画" "after:2007-06-01 before:2007-06-10 桜")
@@ -92,7 +99,8 @@ done
 
 # A search answers while a run is paused with a log written and not committed, and does not
 # see that log; once the run goes on, it does.
-cp "$dir/clean.sqlite" "$dir/paused.sqlite"
+# The archive is its first file and the shards beside it.
+for f in "$dir/clean.sqlite"*; do cp "$f" "$dir/paused.sqlite${f#"$dir/clean.sqlite"}"; done
 printf '%s\n' '名無しさん<><>2007/05/05(土) 05:05:05 ID:Paused1<> 一時停止中の新しい書き込み <>停止のスレ' |
   iconv -f UTF-8 -t CP932 > "$logs/2ch/news/1999999999.dat"
 KELVRA_ARCHIVE_TEST_STOP=pause-in-log:1 "$kelvra" archive index --db "$dir/paused.sqlite" "$logs" > "$dir/paused.out" 2>&1 &
