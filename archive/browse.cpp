@@ -135,6 +135,7 @@ std::vector<board_summary> boards(database& db) {
     }
   }
   std::vector<board_summary> out;
+  out.reserve(all.size());
   for (auto& [name, b] : all) out.push_back(std::move(b));
   return out;
 }
@@ -182,6 +183,7 @@ std::vector<day_summary> days(database& db, std::string_view board) {
     while (s.step()) all[s.integer(0)] += static_cast<std::size_t>(s.integer(1));
   }
   std::vector<day_summary> out;
+  out.reserve(all.size());
   for (const auto& [day, posts] : all) out.push_back({day_text(day), posts});
   return out;
 }
