@@ -163,6 +163,27 @@ tracker_start() {
   return 1
 }
 
+# children PID: the processes PID started.
+children() { cat /proc/"$1"/task/*/children 2>/dev/null | tr ' ' '\n' | sed '/^$/d'; }
+
+# tracker_normal_priority: every thread of this session's Tracker processes (the miner, what it
+# started, and what this session's D-Bus started: 3.4's extractor) back at the normal scheduling
+# policy, nice value and I/O class. Tracker puts its miner and extractor at the idle policy
+# (SCHED_IDLE, nice 19, idle I/O), where any other work on the machine stops them: on a loaded machine they would not
+# finish within any deadline, and what the tests check is what they index, not how they yield.
+tracker_normal_priority() {
+  local bus pid tid
+  bus=$(for pid in $(children "$PPID"); do [ "$(cat /proc/"$pid"/comm 2>/dev/null)" = dbus-daemon ] && echo "$pid"; done)
+  for pid in "$indexer" $(children "$indexer") ${bus:+$(children "$bus")}; do
+    for tid in $(ls /proc/"$pid"/task 2>/dev/null); do
+      chrt --other -p 0 "$tid" >/dev/null 2>&1
+      renice -n 0 -p "$tid" >/dev/null 2>&1
+      ionice -c 2 -n 4 -p "$tid" >/dev/null 2>&1
+    done
+  done
+  return 0
+}
+
 # tracker_idle: the miner, and the extractor where it is a service of its own, are idle.
 tracker_idle() {
   [ "$(tracker_status_of $TRACKER_FILES_SERVICE)" = "('Idle',)" ] &&
@@ -193,7 +214,10 @@ tracker_knows() {
 # is idle; fails with its status when that is not so within the deadline.
 tracker_wait() {
   local folder=$1 count=$2
-  done_indexing() { [ "$(tracker_titles "$folder" | wc -l)" -ge "$count" ] && tracker_idle; }
+  done_indexing() {
+    tracker_normal_priority
+    [ "$(tracker_titles "$folder" | wc -l)" -ge "$count" ] && tracker_idle
+  }
   wait_until "$indexer_deadline" done_indexing && return
   echo "FAIL: Tracker did not finish in $indexer_deadline s (miner $(tracker_status_of $TRACKER_FILES_SERVICE)," \
     "extractor ${TRACKER_EXTRACT_SERVICE:+$(tracker_status_of $TRACKER_EXTRACT_SERVICE)}; titles: $(tracker_titles "$folder"))" >&2
