@@ -9,12 +9,14 @@
 namespace kelvra::cli {
 
 parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options,
-                       arguments& operands) {
+                       arguments& operands, std::initializer_list<flag_option> flags,
+                       bool options_first) {
   bool options_done = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
       operands.push_back(arg);
+      options_done = options_done || options_first;
       continue;
     }
     if (arg == "--") {
@@ -23,7 +25,15 @@ parsed parse_arguments(const arguments& args, std::initializer_list<value_option
     }
     if (arg == "--help" || arg == "-h") return parsed::help;
     bool taken = false;
+    for (const flag_option& flag : flags) {
+      if (arg == flag.name) {
+        flag.set = true;
+        taken = true;
+        break;
+      }
+    }
     for (const value_option& option : options) {
+      if (taken) break;
       if (arg == option.name && k + 1 < args.size() && option.take(args[k + 1])) {
         ++k;
         taken = true;

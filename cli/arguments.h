@@ -15,6 +15,12 @@ struct value_option {
   std::function<bool(const std::string& value)> take;
 };
 
+// An option without a value: set when given.
+struct flag_option {
+  std::string_view name;
+  bool& set;
+};
+
 enum class parsed {
   run,    // options taken, operands collected
   help,   // "--help" or "-h" was given
@@ -22,9 +28,11 @@ enum class parsed {
 };
 
 // Reads args: the options listed, "--help"/"-h", "--" (everything after it is an operand);
-// every other argument, "-" included, is an operand and goes to operands.
+// every other argument, "-" included, is an operand and goes to operands. With
+// options_first, the first operand ends the options too (a query's "-term" is no option).
 parsed parse_arguments(const arguments& args, std::initializer_list<value_option> options,
-                       arguments& operands);
+                       arguments& operands, std::initializer_list<flag_option> flags = {},
+                       bool options_first = false);
 
 // Flushes standard output. Output that could not be written (a full disk, a closed pipe) is
 // reported as "kelvra: standard output: REASON" and turns status into 1.

@@ -31,4 +31,7 @@ int run_index(const arguments& args);
 // its persistent handler.
 int run_html(const arguments& args);
 
+// kelvra archive index|search ...: the post archive (Linux).
+int run_archive(const arguments& args);
+
 }  // namespace kelvra::cli

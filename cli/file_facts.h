@@ -7,6 +7,11 @@
 #include <utility>
 
 #include "log_file.h"
+#ifdef _WIN32
+#include <optional>
+
+#include "windows_log_file.h"
+#endif
 
 namespace kelvra::cli {
 
@@ -30,6 +35,11 @@ class indexed_file final : public log_file {
  private:
   std::string name_;
   std::string failure_reason_;
+#ifdef _WIN32
+  // The file as the component reads it, opened once for its attributes and its bytes.
+  windows_log_file& file();
+  std::optional<windows_log_file> file_;
+#endif
 };
 
 }  // namespace kelvra::cli

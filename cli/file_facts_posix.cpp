@@ -61,6 +61,8 @@ double ole_date_of(const statx_timestamp& time) noexcept {
   }
   long double date = static_cast<long double>(days + 25569);
   const long double sign = date < 0 ? -1.0L : 1.0L;
+  // Whole hours, then whole minutes, then seconds, as SystemTimeToVariantTime adds them.
+  // NOLINTNEXTLINE(bugprone-integer-division)
   date += static_cast<long double>(seconds / 3600) / 24.0L * sign;
   date += static_cast<long double>(seconds / 60 % 60) / 1440.0L * sign;
   date += static_cast<long double>(seconds % 60) / 86400.0L * sign;

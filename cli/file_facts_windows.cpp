@@ -29,14 +29,19 @@ std::string message_of(HRESULT failure) {
 
 }  // namespace
 
+windows_log_file& indexed_file::file() {
+  if (!file_) file_.emplace(windows_file_name(name_));
+  return *file_;
+}
+
 result_code indexed_file::query_attributes(file_attributes& out) {
-  const result_code query = windows_log_file(windows_file_name(name_)).query_attributes(out);
+  const result_code query = file().query_attributes(out);
   if (is_failure(query)) failure_reason_ = message_of(static_cast<HRESULT>(query));
   return query;
 }
 
 file_read indexed_file::read_bytes(std::size_t at_most, byte_consumer& to) {
-  const file_read read = windows_log_file(windows_file_name(name_)).read_bytes(at_most, to);
+  const file_read read = file().read_bytes(at_most, to);
   if (is_failure(read.failure)) failure_reason_ = message_of(static_cast<HRESULT>(read.failure));
   return read;
 }

@@ -33,8 +33,8 @@ int run_html(const arguments& args) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   // Written as it is made; a failed write is reported once, at the end.
-  write_thread_log_html(
-      read.log, [](byte_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  thread_log_html(read.log).write(
+      [](byte_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return finish_output(0);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
+#include "thread_stylesheet.h"
 #include "fragment_text.h"
 #include "post_date.h"
 #include "post_quotes.h"
@@ -37,44 +37,6 @@ class document_writer {
  private:
   const document_sink& sink_;
   byte_text bytes_;
-};
-
-// The document's stylesheet: each post's head (number, name, mail, date) on a line of its own
-// above the message, name and date told apart by colour and weight; one column that narrows
-// with the window; in print, black on white without link colours, no post split by a page.
-// It holds no "<", ">" or "&", so nothing in it reads as markup.
-constexpr char stylesheet[] =
-    "body{margin:0 auto;max-width:50em;padding:0 1em;font-family:sans-serif;line-height:1.5}\n"
-    "h1{font-size:1.4em;margin:.8em 0}\n"
-    ".post{margin:0 0 1.2em}\n"
-    ".head{margin:0;font-size:.9em;color:#555}\n"
-    ".number{font-weight:bold;color:#333}\n"
-    ".name{font-weight:bold;color:#17722a}\n"
-    ".mail{color:#1a4fb4}\n"
-    ".mail:empty{display:none}\n"
-    ".date{color:#777}\n"
-    ".message,.title{margin:.2em 0 0 1.5em;overflow-wrap:anywhere}\n"
-    "a{color:#1a4fb4}\n"
-    "@media (max-width:30em){.message,.title{margin-left:.5em}}\n"
-    "@media print{body{max-width:none;color:#000}.head,.number,.name,.mail,.date,a{color:#000}"
-    "a{text-decoration:none}.post{break-inside:avoid}}\n";
-
-// The numbers of a log's posts, sorted: what a quote may link to.
-class post_numbers {
- public:
-  explicit post_numbers(utf16_view content) {
-    post_reader posts(content);
-    for (post p; posts.next(p);) numbers_.push_back(p.number);
-    // A したらば log's numbers come in order but may skip or, in a damaged log, repeat.
-    std::sort(numbers_.begin(), numbers_.end());
-  }
-
-  bool contains(std::size_t number) const noexcept {
-    return std::binary_search(numbers_.begin(), numbers_.end(), number);
-  }
-
- private:
-  std::vector<std::size_t> numbers_;
 };
 
 enum class line_breaks { as_br, as_space };
@@ -157,7 +119,9 @@ void append_message(utf16_view field, const post_numbers& numbers, document_writ
   for (post_quote q; quotes.next(q);) {
     if (!numbers.contains(q.number)) continue;
     append_html_text(utf16_view(text).substr(written, q.offset - written), line_breaks::as_br, out);
-    out.bytes() += "<a href=\"#p" + std::to_string(q.number) + "\">";
+    out.bytes() += "<a href=\"#";
+    append_post_id(q.number, out.bytes());
+    out.bytes() += "\">";
     append_html_text(utf16_view(text).substr(q.offset, q.length), line_breaks::as_br, out);
     out.bytes() += "</a>";
     written = q.offset + q.length;
@@ -166,10 +130,12 @@ void append_message(utf16_view field, const post_numbers& numbers, document_writ
   out.bytes() += "</p>";
 }
 
-void append_post(const post& p, const post_numbers& numbers, document_writer& out) {
-  const std::string number = std::to_string(p.number);
-  out.bytes() += "<div class=\"post\" id=\"p" + number + "\">\n";
-  out.bytes() += "<p class=\"head\"><span class=\"number\">" + number + "</span> ";
+void append_post(const post& p, post_ids& ids, const post_numbers& numbers, document_writer& out) {
+  out.bytes() += "<div class=\"post\" id=\"";
+  ids.append_next(p.number, out.bytes());
+  out.bytes() += "\">\n<p class=\"head\"><span class=\"number\">";
+  out.bytes() += std::to_string(p.number);
+  out.bytes() += "</span> ";
   append_field("span", "name", p.name, out);
   out.bytes() += ' ';
   append_field("span", "mail", p.mail, out);
@@ -190,19 +156,23 @@ void append_post(const post& p, const post_numbers& numbers, document_writer& ou
 
 }  // namespace
 
-void write_thread_log_html(const thread_log& log, const document_sink& sink) {
-  const utf16_text title = display_title(thread_title_field(log.content(), log.title()));
-  const post_numbers numbers(log.content());
+thread_log_html::thread_log_html(const thread_log& log)
+    : log_(log),
+      title_(display_title(thread_title_field(log.content(), log.title()))),
+      numbers_(log.content()) {}
+
+void thread_log_html::write(const document_sink& sink) const {
   document_writer out(sink);
   out.bytes() += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  append_html_text(title, line_breaks::as_space, out);
+  append_html_text(title_, line_breaks::as_space, out);
   out.bytes() += "</title>\n<meta name=\"viewport\" content=\"width=device-width\">\n<style>\n";
-  out.bytes() += stylesheet;
+  out.bytes() += thread_stylesheet;
   out.bytes() += "</style>\n</head>\n<body>\n<h1>";
-  append_html_text(title, line_breaks::as_space, out);
+  append_html_text(title_, line_breaks::as_space, out);
   out.bytes() += "</h1>\n";
-  post_reader posts(log.content());
-  for (post p; posts.next(p);) append_post(p, numbers, out);
+  post_ids ids(numbers_);
+  post_reader posts(log_.content());
+  for (post p; posts.next(p);) append_post(p, ids, numbers_, out);
   out.bytes() += "</body>\n</html>\n";
   out.hand_on();
 }

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "quoted_name.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -86,8 +88,9 @@ bool input_file::read_at_most(std::uint64_t limit, byte_text& out) {
 }
 
 void report_error(std::string_view name, std::string_view reason) {
-  std::fprintf(stderr, "kelvra: %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-               static_cast<int>(reason.size()), reason.data());
+  const std::string shown = quoted_name(name);
+  std::fprintf(stderr, "kelvra: %s: %.*s\n", shown.c_str(), static_cast<int>(reason.size()),
+               reason.data());
 }
 
 }  // namespace kelvra::cli

@@ -44,7 +44,7 @@ class input_file {
   int error_ = 0;
 };
 
-// Prints "kelvra: NAME: REASON" on standard error.
+// Prints "kelvra: NAME: REASON" on standard error, NAME as quoted_name gives it.
 void report_error(std::string_view name, std::string_view reason);
 
 }  // namespace kelvra::cli

@@ -29,6 +29,18 @@ constexpr const char usage_text[] =
     "                            then each post's name, mail, date and message as plain text\n"
     "  html --recoll-execm       serve Recoll as its persistent handler on standard input\n"
     "                            and output: one HTML document per file it names\n"
+#ifndef _WIN32
+    "  archive index [--db FILE] FOLDER...\n"
+    "                            put every post of the logs under the folders into the archive\n"
+    "                            (default $XDG_DATA_HOME/kelvra/archive.sqlite); a second run\n"
+    "                            reads only the logs added or changed\n"
+    "  archive search [--db FILE] [--json] [--limit N] [--] QUERY...\n"
+    "                            print the posts the query matches, newest first\n"
+    "  archive serve [--db FILE] [--address A] [--port N]\n"
+    "                            serve the archive's pages (search, threads, boards, days) at\n"
+    "                            http://127.0.0.1:8023/ or the address and port named\n"
+    "                            (port 0: any free one); Ctrl-C stops it\n"
+#endif
     "  --help                    print this text\n";
 
 struct command {
@@ -37,10 +49,10 @@ struct command {
 };
 
 constexpr command commands[] = {
-    {"detect", run_detect},
-    {"decode", run_decode},
-    {"index", run_index},
-    {"html", run_html},
+    {"detect", run_detect},   {"decode", run_decode}, {"index", run_index}, {"html", run_html},
+#ifndef _WIN32
+    {"archive", run_archive},
+#endif
 };
 
 }  // namespace

@@ -13,10 +13,9 @@ bool is_control(char c) noexcept {
 
 }  // namespace
 
-std::string quoted_name(std::string_view name) {
-  if (std::none_of(name.begin(), name.end(), is_control)) return std::string(name);
+std::string c_quoted(std::string_view text) {
   std::string quoted = "\"";
-  for (const char c : name) {
+  for (const char c : text) {
     if (c == '\n') {
       quoted += "\\n";
     } else if (c == '\t') {
@@ -37,6 +36,11 @@ std::string quoted_name(std::string_view name) {
   }
   quoted += '"';
   return quoted;
+}
+
+std::string quoted_name(std::string_view name) {
+  if (std::none_of(name.begin(), name.end(), is_control)) return std::string(name);
+  return c_quoted(name);
 }
 
 }  // namespace kelvra::cli

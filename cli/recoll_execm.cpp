@@ -29,13 +29,15 @@ bool write_field_head(const char* name, std::size_t size) {
 bool write_empty_field(const char* name) { return write_field_head(name, 0); }
 
 // The Document field, whose size comes first: the document is made twice, counted the first
-// time and written the second, so that it is never held whole.
+// time and written the second, so that it is never held whole; its title and post numbers are
+// taken once.
 bool write_document_field(const thread_log& log) {
+  const thread_log_html document(log);
   std::size_t size = 0;
-  write_thread_log_html(log, [&](byte_view piece) { size += piece.size(); });
+  document.write([&](byte_view piece) { size += piece.size(); });
   if (!write_field_head("Document", size)) return false;
   bool written = true;
-  write_thread_log_html(log, [&](byte_view piece) { written = written && write_bytes(piece); });
+  document.write([&](byte_view piece) { written = written && write_bytes(piece); });
   return written;
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "quoted_name.h"
+
 namespace kelvra::cli {
 
 namespace {
@@ -44,7 +46,7 @@ recoll_read read_recoll_message(std::FILE* in, recoll_message& fields, std::stri
                                           : std::from_chars(digits, end, size);
     if (colon == 0 || parsed.ec != std::errc() || parsed.ptr != end || digits == end ||
         size > max_recoll_field_size) {
-      problem = "not a field line: \"" + line.substr(0, 80) + "\"";
+      problem = "not a field line: " + c_quoted(std::string_view(line).substr(0, 80));
       return recoll_read::broken;
     }
     std::string value(size, '\0');

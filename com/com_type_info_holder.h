@@ -46,7 +46,7 @@ class CComTypeInfoHolder {
   bool find_cached_name(const wchar_t* name, DISPID* id) const noexcept;
 
   // The termination callback: releases the type information and frees the name cache.
-  static void release_cache(void* holder) noexcept;
+  static void release_cache(void* data) noexcept;
 
   const IID* iid_;
   const GUID* libid_;

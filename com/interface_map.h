@@ -18,6 +18,8 @@ struct interface_entry {
 template <class Object, class Interface>
 std::ptrdiff_t interface_offset() noexcept {
   constexpr std::uintptr_t probe = 0x1000;
+  // The address is never dereferenced: only the cast's adjustment is read.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   Object* const object = reinterpret_cast<Object*>(probe);
   return reinterpret_cast<std::uintptr_t>(static_cast<Interface*>(object)) - probe;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bbl_smart_base.h"
+#include "decoded_span.h"
 #include "replacement_text.h"
 
 namespace kelvra {
@@ -42,12 +43,23 @@ class bbl_translate_engine : public bbl_smart_base {
 };
 
 // A whole string through a fresh Engine, decoded straight from the caller's bytes in one pass;
-// what is left unfinished at the end goes through pending_input to finish. The text is moved out
-// of the engine, which is dropped.
+// what is left unfinished at the end goes through pending_input to finish. Where the library has
+// resize_and_overwrite, the text is decoded straight into the string returned, sized for one unit
+// per byte, else appended to it a chunk at a time. The text is moved out of the engine, which is
+// dropped.
 template <class Engine, class Bytes>
 typename Engine::output_type decode_whole(const Bytes& input) {
   Engine engine;
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  std::size_t consumed = 0;
+  engine.output_text.resize_and_overwrite(input.size(), [&](char16_t* units, std::size_t) {
+    const decoded_span decoded = Engine::translate_into(input, units);
+    consumed = decoded.bytes;
+    return decoded.units;
+  });
+#else
   const std::size_t consumed = engine.translate_from(input);
+#endif
   engine.pending_input.assign(input.substr(consumed));
   engine.finish();
   return std::move(engine.output_text);

@@ -1,8 +1,8 @@
 #pragma once
-// The decoding kernel both engines run: bytes 0x00-0x7F, pairs of a lead byte and a trail byte,
-// and, from each engine, its other sequences. Units are gathered in a fixed buffer local to one
-// call and appended to the output about a thousand at a time, so the output grows by one append
-// per chunk.
+// The decoding kernel both engines run, its scalar path: bytes 0x00-0x7F, pairs of a lead byte
+// and a trail byte, and, from each engine, its other sequences, a segment at a time. Every build
+// has it and it decides what the text is; block_kernel.h is the vector path beside it, and
+// decode_input.h runs either over a whole input.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -232,44 +232,6 @@ inline void decode_window(const std::uint8_t*& p_ref, const std::uint8_t* end, c
   }
   p_ref = p;
   out_ref = out;
-}
-
-// Decodes input from its front, appending to output, until the input is used up or a sequence
-// is not complete before its end; returns the number of bytes consumed. The units are gathered
-// in a chunk_buffer and appended a chunk at a time.
-template <class Sequence>
-std::size_t decode_in_chunks(byte_view input, utf16_text& output) {
-  const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
-  const std::uint8_t* p = begin;
-  const std::uint8_t* const end = begin + input.size();
-  // Every sequence gives one unit for at least one byte: room for all of them at once keeps
-  // the output from being copied as it grows.
-  if (output.capacity() - output.size() < input.size()) {
-    output.reserve(std::max(output.size() + input.size(), 2 * output.capacity()));
-  }
-  chunk_buffer chunk;
-  bool incomplete = false;
-  while (p < end && !incomplete) {
-    char16_t* out = chunk.units.data();
-    decode_window<Sequence>(p, end, out, chunk.units.data() + chunk_buffer::flush_threshold,
-                            incomplete);
-    output.append(chunk.units.data(), out - chunk.units.data());
-  }
-  return static_cast<std::size_t>(p - begin);
-}
-
-// Decodes input from its front straight into the memory at out, which has room for
-// input.size() units, until the input is used up or a sequence is not complete before its end.
-// It never writes past that room: a segment's units past what it decodes stay within it while
-// more than a segment of input is left, and every sequence gives one unit for at least one byte.
-template <class Sequence>
-decoded_span decode_into(byte_view input, char16_t* out) noexcept {
-  const auto* const begin = reinterpret_cast<const std::uint8_t*>(input.data());
-  const std::uint8_t* p = begin;
-  char16_t* written = out;
-  bool incomplete = false;
-  decode_window<Sequence>(p, begin + input.size(), written, out + input.size(), incomplete);
-  return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(written - out)};
 }
 
 }  // namespace kelvra

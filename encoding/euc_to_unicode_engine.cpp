@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "byte_classes.h"
-#include "decode_kernel.h"
+#include "decode_input.h"
+#include "pair_rows.h"
 #include "eucjp_decode_table.h"
 #include "jisx0212_decode_table.h"
 
@@ -17,6 +18,7 @@ struct euc_sequence {
   static constexpr const auto& lead_bytes = euc_lead_bytes;
   static constexpr const auto& trail_bytes = euc_trail_bytes;
   static constexpr const decode_table<std::uint32_t>& pair_table = eucjp_decode_table;
+  [[maybe_unused]] static constexpr const pair_rows& pair_units = eucjp_pair_rows;
   static constexpr int longest_sequence = 3;
 
   // A byte 0x80-0xFF that is not a lead byte; false when it is SS3 unfinished at the end.
@@ -45,11 +47,16 @@ struct euc_sequence {
 }  // namespace
 
 std::size_t euc_to_unicode_engine::translate_from(byte_view input) {
-  return decode_in_chunks<euc_sequence>(input, output_text);
+  return decode_in_chunks<euc_sequence>(input, output_text, chosen_decode_path());
 }
 
 decoded_span euc_to_unicode_engine::translate_into(byte_view input, char16_t* out) noexcept {
-  return decode_into<euc_sequence>(input, out);
+  return decode_into<euc_sequence>(input, out, chosen_decode_path());
+}
+
+decoded_span euc_to_unicode_engine::translate_into_on(decode_path path, byte_view input,
+                                                      char16_t* out) noexcept {
+  return decode_into<euc_sequence>(input, out, path);
 }
 
 void euc_to_unicode_engine::translate() { pending_input.erase(0, translate_from(pending_input)); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "bbl_translate_engine.h"
+#include "decode_path.h"
 #include "decoded_span.h"
 #include "text.h"
 
@@ -21,6 +22,8 @@ class euc_to_unicode_engine : public bbl_translate_engine<byte_text, utf16_text>
   // The same decoding straight into out, which has room for input.size() units, instead of
   // onto output_text: for a caller whose text lives in memory of its own.
   static decoded_span translate_into(byte_view input, char16_t* out) noexcept;
+  // translate_into on the path given, not the chosen one: for comparing the two.
+  static decoded_span translate_into_on(decode_path path, byte_view input, char16_t* out) noexcept;
 };
 
 }  // namespace kelvra

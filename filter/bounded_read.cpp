@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "bounded_log_read.h"
 #include "hresult.h"
 #include "windows_file_bytes.h"
 
@@ -35,17 +34,16 @@ HRESULT read_stream(IStream* stream, std::size_t at_most, byte_consumer& to) {
 // Runs a bounded read of a source into out; a failed read ends with its HRESULT and an empty out.
 template <class Source>
 source_read read_into(byte_text& out, Source&& read) noexcept {
-  source_read result;
-  result.result = com_boundary([&]() -> HRESULT {
+  source_read result{S_OK};
+  const HRESULT hr = com_boundary([&] {
     out.clear();
     collected_bytes collected(out);
-    const auto bounded = read_log_bounded(read, collected);
-    result.too_large = bounded.too_large();
-    return bounded.source;
+    result = read_log_bounded(read, collected);
+    return result.source;
   });
-  if (FAILED(result.result)) {
+  if (FAILED(hr)) {
     out.clear();
-    result.too_large = false;
+    result = {hr};
   }
   return result;
 }
@@ -59,9 +57,17 @@ source_read read_stream_bounded(IStream* stream, byte_text& out) noexcept {
 }
 
 source_read read_file_bounded(const wchar_t* path, byte_text& out) noexcept {
-  return read_into(out, [path](std::size_t at_most, byte_consumer& to) {
+  return read_into(out, [path, &out](std::size_t at_most, byte_consumer& to) -> HRESULT {
+    const opened_file opened = open_for_reading(path);
     // A device or a pipe is not read: it reads as nothing, which no log is.
-    return static_cast<HRESULT>(read_file_bytes(path, at_most, to).failure);
+    if (!opened.handle) return opened.failure;
+    // Room for the whole file (within the bound) at once, rather than grown and copied as the
+    // blocks arrive.
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(opened.handle.get(), &size) && size.QuadPart > 0) {
+      out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size.QuadPart, at_most)));
+    }
+    return read_open_file(opened.handle.get(), at_most, to).failure;
   });
 }
 

@@ -4,16 +4,14 @@
 // size costs at most that much memory.
 #include <objidl.h>
 
+#include "bounded_log_read.h"
 #include "text.h"
 
 namespace kelvra {
 
 // What reading a source found: S_OK or why it could not be read, and whether it holds more than
-// the largest log (its bytes then stop at the limit).
-struct source_read {
-  HRESULT result = S_OK;
-  bool too_large = false;
-};
+// the largest log (its bytes then stop at the limit); a failed read counts no bytes.
+using source_read = bounded_read<HRESULT>;
 
 // Reads from the stream's current position until its end or the bound. The stream's own failure
 // HRESULT when a read fails; E_OUTOFMEMORY when no room can be had. A failed read leaves out

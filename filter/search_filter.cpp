@@ -106,7 +106,7 @@ source_read CKelvraSearchFilter::read_source(byte_text& bytes) noexcept {
     LARGE_INTEGER start;
     start.QuadPart = static_cast<LONGLONG>(stream_start_.QuadPart);
     const HRESULT sought = stream_->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (FAILED(sought)) return {sought, false};
+    if (FAILED(sought)) return {sought};
   }
   return read_stream_bounded(stream_.get(), bytes);
 }
@@ -116,9 +116,9 @@ HRESULT CKelvraSearchFilter::read_chunks(ULONG attribute_count, const FULLPROPSP
   // over from those bytes, as a stream that cannot seek cannot be read a second time.
   if (!source_read_) {
     const source_read read = read_source(source_bytes_);
-    RETURN_IF_FAILED(read.result);
+    RETURN_IF_FAILED(read.source);
     source_read_ = true;
-    source_too_large_ = read.too_large;
+    source_too_large_ = read.too_large();
   }
   if (source_too_large_) return FILTER_E_UNKNOWNFORMAT;
   const byte_text& bytes = source_bytes_;

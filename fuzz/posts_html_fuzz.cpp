@@ -7,8 +7,10 @@
 // is not empty as a post, in order, in both layouts (2ch's and したらば's). The document of an accepted log is well-formed UTF-8, the
 // same bytes every time it is made, handed on in bounded pieces, and holds no markup but the
 // writer's own: every "<" starts one of its tags (its quote links included), every "&" one of
-// its references, and no ">" stands outside a tag. libFuzzer's per-input timeout of this target holds the time linear.
+// its references, and no ">" stands outside a tag; every post's id is its own, and every link
+// names one of them.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -105,6 +107,7 @@ constexpr std::string_view own_tags[] = {
     "</h1>",
     "<br>",
     "<div class=\"post\" id=\"pN\">",
+    "<div class=\"post\" id=\"pN-N\">",
     "</div>",
     "<p class=\"head\">",
     "<p class=\"message\">",
@@ -135,13 +138,24 @@ bool is_own_tag(std::string_view tag) {
   return false;
 }
 
+// What follows prefix in tag up to the next quote, or nothing when tag does not start so.
+std::string_view attribute_after(std::string_view tag, std::string_view prefix) {
+  if (!tag.starts_with(prefix)) return {};
+  tag.remove_prefix(prefix.size());
+  return tag.substr(0, tag.find('"'));
+}
+
 void check_markup(byte_view document) {
+  std::set<std::string_view> ids, links;
   for (std::size_t k = 0; k < document.size(); ++k) {
     const char c = document[k];
     if (c == '<') {
       const std::size_t end = document.find('>', k);
-      require(end != byte_view::npos && is_own_tag(document.substr(k, end - k + 1)),
-              "every < starts one of the writer's tags");
+      const std::string_view tag = document.substr(k, end - k + 1);
+      require(end != byte_view::npos && is_own_tag(tag), "every < starts one of the writer's tags");
+      if (const auto id = attribute_after(tag, "<div class=\"post\" id=\""); !id.empty())
+        require(ids.insert(id).second, "every id is the document's only one");
+      if (const auto link = attribute_after(tag, "<a href=\"#"); !link.empty()) links.insert(link);
       k = end;
     } else if (c == '&') {
       bool own = false;
@@ -152,17 +166,21 @@ void check_markup(byte_view document) {
       require(c != '>', "no > stands outside a tag");
     }
   }
+  for (const std::string_view link : links)
+    require(ids.contains(link), "every link names a post of the document");
 }
 
 void check_document(const kelvra::thread_log& log) {
-  byte_text document, again;
-  kelvra::cli::write_thread_log_html(log, [&](byte_view piece) {
+  byte_text document, again, afresh;
+  const kelvra::cli::thread_log_html html(log);
+  html.write([&](byte_view piece) {
     require(!piece.empty() && piece.size() <= 2 * kelvra::cli::document_piece_size,
             "the pieces are bounded");
     document += piece;
   });
-  kelvra::cli::write_thread_log_html(log, [&](byte_view piece) { again += piece; });
-  require(document == again, "the same log gives the same document");
+  html.write([&](byte_view piece) { again += piece; });
+  kelvra::cli::thread_log_html(log).write([&](byte_view piece) { afresh += piece; });
+  require(document == again && document == afresh, "the same log gives the same document");
   require(is_utf8(document), "the document is well-formed UTF-8");
   check_markup(document);
 }

@@ -1,5 +1,7 @@
 #include "hand_file.h"
 
+#include <utility>
+
 #include "bstr.h"
 #include "com_ptr.h"
 #include "host_event_factory.h"
@@ -26,9 +28,10 @@ std::optional<std::wstring> error_description(IIndexKelvra& component) {
 
 }  // namespace
 
-handed_file hand_file(IIndexKelvra& component, const std::wstring& path) {
+handed_file hand_file(IIndexKelvra& component, const std::wstring& path,
+                      std::vector<event_property> spare) {
   handed_file handed;
-  com_ptr<host_event_factory> factory = host_event_factory::create();
+  com_ptr<host_event_factory> factory = host_event_factory::create({}, std::move(spare));
   const unique_bstr full_path = make_bstr(path);
   // Error information left from an earlier call must not be taken for this one's.
   SetErrorInfo(0, nullptr);
@@ -39,7 +42,8 @@ handed_file hand_file(IIndexKelvra& component, const std::wstring& path) {
   }
   for (const com_ptr<host_event>& event : factory->events()) {
     if (event->sends().empty()) continue;
-    handed.properties = event->properties();
+    // The event was made for this call alone: its properties are taken, not copied.
+    handed.properties = event->take_properties();
     handed.sent = true;
     break;
   }

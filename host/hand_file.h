@@ -23,7 +23,11 @@ struct handed_file {
   bool indexed() const noexcept { return SUCCEEDED(result) && sent; }
 };
 
-// Calls HandleFile(path, a new host_event_factory) on component. Throws std::bad_alloc only.
-handed_file hand_file(IIndexKelvra& component, const std::wstring& path);
+// Calls HandleFile(path, a new host_event_factory) on component. The properties of the event
+// are copied into spare (the properties of an earlier handed_file, taken from it), so that a
+// caller handing over file after file copies each log's text into memory already in use.
+// Throws std::bad_alloc only.
+handed_file hand_file(IIndexKelvra& component, const std::wstring& path,
+                      std::vector<event_property> spare = {});
 
 }  // namespace kelvra::host

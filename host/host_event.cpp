@@ -11,14 +11,17 @@ namespace {
 
 std::wstring text_of(BSTR text) { return std::wstring(text, SysStringLen(text)); }
 
-// A property's value as the event keeps it: its text, or its value as a number.
-event_property copy_property(BSTR name, const VARIANT& value) {
-  event_property property;
-  property.name = text_of(name);
+// A property's value as the event keeps it, its text or its value as a number, written over
+// property (whose texts keep their room, so that a text of a size seen before is copied into
+// memory already in use rather than into new pages).
+void copy_property(BSTR name, const VARIANT& value, event_property& property) {
+  property.name.assign(name, SysStringLen(name));
   property.type = value.vt;
+  property.text.clear();
+  property.number = NAN;
   switch (value.vt) {
     case VT_BSTR:
-      property.text = text_of(value.bstrVal);
+      property.text.assign(value.bstrVal, SysStringLen(value.bstrVal));
       break;
     case VT_DATE:
       property.number = value.date;
@@ -34,21 +37,22 @@ event_property copy_property(BSTR name, const VARIANT& value) {
       VariantClear(&number);
     }
   }
-  return property;
 }
 
 }  // namespace
 
-host_event::host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults)
+host_event::host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults,
+                       std::vector<event_property> spare)
     : component_clsid_(std::move(component_clsid)),
       schema_name_(std::move(schema_name)),
-      faults_(std::move(faults)) {}
+      faults_(std::move(faults)),
+      spare_(std::move(spare)) {}
 
 com_ptr<host_event> host_event::create(std::wstring component_clsid, std::wstring schema_name,
-                                       event_faults faults) {
+                                       event_faults faults, std::vector<event_property> spare) {
   com_ptr<host_event> event;
-  event.attach(
-      new host_event(std::move(component_clsid), std::move(schema_name), std::move(faults)));
+  event.attach(new host_event(std::move(component_clsid), std::move(schema_name), std::move(faults),
+                              std::move(spare)));
   return event;
 }
 
@@ -63,7 +67,12 @@ HRESULT host_event::AddProperty(BSTR name, VARIANT value) noexcept {
       refused_.push_back(text_of(name));
       return faults_.add_property_result;
     }
-    properties_.push_back(copy_property(name, value));
+    // The k-th property is copied into the k-th spare one, which held the k-th property of an
+    // earlier event: a log's text goes where the last log's text went.
+    event_property property;
+    if (next_spare_ < spare_.size()) property = std::move(spare_[next_spare_++]);
+    copy_property(name, value, property);
+    properties_.push_back(std::move(property));
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -2,8 +2,10 @@
 // The substitute host's event: it records every property added to it and every Send, and can be
 // told to refuse a property, to answer Send with a chosen code, or to lack IGoogleDesktopEvent.
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com_ptr.h"
@@ -29,9 +31,11 @@ struct event_property {
 
 class host_event final : public dispatch_object<IGoogleDesktopEvent, IID_IGoogleDesktopEvent> {
  public:
-  // An event made for component_clsid with schema_name (the texts MakeEvent was given).
+  // An event made for component_clsid with schema_name (the texts MakeEvent was given). The
+  // properties it accepts are copied into the spare ones, in order, while there are any (the
+  // properties of an earlier event, taken from it): their texts' memory is used again.
   static com_ptr<host_event> create(std::wstring component_clsid, std::wstring schema_name,
-                                    event_faults faults);
+                                    event_faults faults, std::vector<event_property> spare = {});
 
   // IGoogleDesktopEvent
   HRESULT STDMETHODCALLTYPE AddProperty(BSTR name, VARIANT value) noexcept override;
@@ -41,19 +45,25 @@ class host_event final : public dispatch_object<IGoogleDesktopEvent, IID_IGoogle
   const std::wstring& schema_name() const noexcept { return schema_name_; }
   // The properties accepted, in the order they were added.
   const std::vector<event_property>& properties() const noexcept { return properties_; }
+  // Hands the properties accepted over to the caller (a 1 MiB log's text is not copied again),
+  // leaving the event with none.
+  std::vector<event_property> take_properties() noexcept { return std::move(properties_); }
   // The names of the properties refused (by event_faults::refused_property).
   const std::vector<std::wstring>& refused_properties() const noexcept { return refused_; }
   // The flags of every Send call, in order; empty while the event is unsent.
   const std::vector<long>& sends() const noexcept { return sends_; }
 
  private:
-  host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults);
+  host_event(std::wstring component_clsid, std::wstring schema_name, event_faults faults,
+             std::vector<event_property> spare);
   HRESULT query_own_interface(void** out) noexcept override;
 
   std::wstring component_clsid_;
   std::wstring schema_name_;
   event_faults faults_;
   std::vector<event_property> properties_;
+  std::vector<event_property> spare_;
+  std::size_t next_spare_ = 0;
   std::vector<std::wstring> refused_;
   std::vector<long> sends_;
 };

@@ -7,11 +7,13 @@
 
 namespace kelvra::host {
 
-host_event_factory::host_event_factory(factory_faults faults) : faults_(std::move(faults)) {}
+host_event_factory::host_event_factory(factory_faults faults, std::vector<event_property> spare)
+    : faults_(std::move(faults)), spare_(std::move(spare)) {}
 
-com_ptr<host_event_factory> host_event_factory::create(factory_faults faults) {
+com_ptr<host_event_factory> host_event_factory::create(factory_faults faults,
+                                                       std::vector<event_property> spare) {
   com_ptr<host_event_factory> factory;
-  factory.attach(new host_event_factory(std::move(faults)));
+  factory.attach(new host_event_factory(std::move(faults), std::move(spare)));
   return factory;
 }
 
@@ -29,11 +31,13 @@ HRESULT host_event_factory::MakeEvent(BSTR component_clsid, BSTR schema_name,
   if (fails && !faults_.failed_make_event_hands_out_event) return faults_.make_event_result;
   if (!fails && faults_.make_event_hands_out_none) return S_OK;
   try {
-    com_ptr<host_event> made =
-        host_event::create(std::wstring(component_clsid, SysStringLen(component_clsid)),
-                           std::wstring(schema_name, SysStringLen(schema_name)), faults_.event);
+    com_ptr<host_event> made;
     {
       const std::lock_guard<std::mutex> hold(events_lock_);
+      made = host_event::create(std::wstring(component_clsid, SysStringLen(component_clsid)),
+                                std::wstring(schema_name, SysStringLen(schema_name)), faults_.event,
+                                std::move(spare_));
+      spare_.clear();
       events_.push_back(made);
     }
     *event = made.detach();

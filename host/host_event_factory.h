@@ -23,7 +23,9 @@ struct factory_faults {
 
 class host_event_factory final : public dispatch_object<IHostEventFactory, IID_IHostEventFactory> {
  public:
-  static com_ptr<host_event_factory> create(factory_faults faults = {});
+  // The first event made gets spare as its spare properties (host_event::create).
+  static com_ptr<host_event_factory> create(factory_faults faults = {},
+                                            std::vector<event_property> spare = {});
 
   // IHostEventFactory
   HRESULT STDMETHODCALLTYPE MakeEvent(BSTR component_clsid, BSTR schema_name,
@@ -33,12 +35,13 @@ class host_event_factory final : public dispatch_object<IHostEventFactory, IID_I
   std::vector<com_ptr<host_event>> events() const;
 
  private:
-  explicit host_event_factory(factory_faults faults);
+  host_event_factory(factory_faults faults, std::vector<event_property> spare);
   HRESULT query_own_interface(void** out) noexcept override;
 
   factory_faults faults_;
   mutable std::mutex events_lock_;
   std::vector<com_ptr<host_event>> events_;
+  std::vector<event_property> spare_;
 };
 
 }  // namespace kelvra::host

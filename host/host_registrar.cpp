@@ -95,6 +95,8 @@ HRESULT host_registrar::ObtainRegistration(BSTR registration_name,
     RETURN_IF_FAILED(plan_.call(L"ObtainRegistration", registration_name));
     RETURN_HR_IF(E_INVALIDARG, text_of(registration_name) != indexing_registration_name);
     RETURN_HR_IF(E_UNEXPECTED, !declared_);
+    // com_boundary turns std::bad_alloc into E_OUTOFMEMORY.
+    // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new)
     auto* made = new indexing_registration(com_ptr<host_registrar>(this));
     *registration = made;
     return S_OK;

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "com_ptr.h"
@@ -142,7 +143,8 @@ std::string json_line(const dat_file& file, const handed_file& handed) {
 
 std::string summary_line(const totals& sum) {
   char text[160];
-  const double megabytes_per_second = sum.seconds > 0 ? sum.bytes / 1e6 / sum.seconds : 0;
+  const double megabytes_per_second =
+      sum.seconds > 0 ? static_cast<double>(sum.bytes) / 1e6 / sum.seconds : 0;
   std::snprintf(text, sizeof text, "%u files indexed, %u refused, %llu bytes, %.3f s, %.2f MB/s\n",
                 sum.indexed, sum.refused, static_cast<unsigned long long>(sum.bytes), sum.seconds,
                 megabytes_per_second);
@@ -277,12 +279,15 @@ int index_folder(const options& options) {
       print("Indexing " + utf8(folder) + " with " + name + " (" + utf8(component.description) +
             ")\n");
     }
+    // The properties of the last file sent, whose texts' memory the next file's copy uses.
+    std::vector<event_property> spare;
     for (const dat_file& file : found.files) {
       LARGE_INTEGER start, stop;
       QueryPerformanceCounter(&start);
-      const handed_file handed = hand_file(*indexer.get(), file.path);
+      handed_file handed = hand_file(*indexer.get(), file.path, std::move(spare));
       QueryPerformanceCounter(&stop);
-      sum.seconds += static_cast<double>(stop.QuadPart - start.QuadPart) / frequency.QuadPart;
+      sum.seconds += static_cast<double>(stop.QuadPart - start.QuadPart) /
+                     static_cast<double>(frequency.QuadPart);
       if (handed.indexed()) {
         ++sum.indexed;
         sum.bytes += indexed_size(handed);
@@ -291,6 +296,7 @@ int index_folder(const options& options) {
         status = file_refused;
       }
       print(options.json ? json_line(file, handed) : text_line(file, handed));
+      spare = std::move(handed.properties);
     }
   }
   if (registered == 0) {

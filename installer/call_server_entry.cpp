@@ -6,9 +6,13 @@
 // HRESULT, a missing entry point with HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) and a bad command
 // line with E_INVALIDARG. A Windows program without a console, so the installer shows no window.
 //
-// Two steps of unregistration that need no DLL, for an uninstaller whose DLL is gone:
-//   kelvra-server-entry UnregisterFromHost CLSID  the host's entry for CLSID, through its registrar
-//   kelvra-server-entry UnregisterSearchFilter    the search filter's classes and ".dat" handler
+// Two unregistrations that need no DLL, for an uninstaller whose DLL is gone:
+//   kelvra-server-entry UnregisterComponent     the component: what its DllUnregisterServer
+//                                               does (the host's entry, then both registry
+//                                               scripts and the type library in unregister
+//                                               mode), from this program's own copies of the
+//                                               scripts and the type library (32-bit only)
+//   kelvra-server-entry UnregisterSearchFilter  the search filter's classes and ".dat" handler
 // Each exits with the HRESULT of the step, as the DLL's own unregistration would run it.
 #include <windows.h>
 #include <objbase.h>
@@ -18,8 +22,8 @@
 
 #include "hresult.h"
 #include "unique_handle.h"
-#if KELVRA_HOST_STEPS
-#include "host_registration.h"
+#if KELVRA_COMPONENT_STEPS
+#include "self_registration.h"
 #endif
 #include "filter_registration.h"
 
@@ -51,14 +55,6 @@ HRESULT call_server_entry(const char* function, const wchar_t* dll_path) noexcep
   return entry();
 }
 
-#if KELVRA_HOST_STEPS
-HRESULT unregister_from_host(const wchar_t* clsid_text) noexcept {
-  CLSID clsid;
-  RETURN_IF_FAILED(CLSIDFromString(clsid_text, &clsid));
-  return kelvra::UnregisterFromHost(clsid);
-}
-#endif
-
 // The step the command line names; E_INVALIDARG for any other command line.
 HRESULT run(const argument_list& arguments) noexcept {
   if (arguments.values == nullptr || arguments.count < 2) return E_INVALIDARG;
@@ -66,9 +62,9 @@ HRESULT run(const argument_list& arguments) noexcept {
   if (arguments.count == 2 && std::wcscmp(step, L"UnregisterSearchFilter") == 0) {
     return kelvra::unregister_search_filter();
   }
-#if KELVRA_HOST_STEPS
-  if (arguments.count == 3 && std::wcscmp(step, L"UnregisterFromHost") == 0) {
-    return unregister_from_host(arguments.values[2]);
+#if KELVRA_COMPONENT_STEPS
+  if (arguments.count == 2 && std::wcscmp(step, L"UnregisterComponent") == 0) {
+    return kelvra::unregister_server();
   }
 #endif
   const char* function = arguments.count == 3 ? server_entry_name(step) : nullptr;

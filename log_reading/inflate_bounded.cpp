@@ -31,6 +31,10 @@ class gzip_stream {
   z_stream stream_{};
 };
 
+// Where the reading is in the file: inside a member, just after one, or in the zero bytes that
+// may pad the file after its last member (as tapes and some archivers write them).
+enum class place { in_member, between_members, in_padding };
+
 }  // namespace
 
 bool starts_as_gzip(byte_view start) noexcept {
@@ -48,8 +52,8 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
   bool wanted = true;
   byte_view pending = start;
   bool input_ended = false;
-  // Between members (after one has ended and before a byte of the next) the stream may end.
-  bool inside_member = true;
+  // The file starts inside its first member (it starts with the magic bytes).
+  place at = place::in_member;
   for (;;) {
     if (pending.empty() && stream.avail_in == 0 && !input_ended) {
       const std::size_t got = file.read(input.get(), input_block);
@@ -61,10 +65,23 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pending.data()));
       stream.avail_in = static_cast<uInt>(pending.size());
       pending = {};
-      inside_member = true;
     }
     if (stream.avail_in == 0 && input_ended)
-      return inside_member ? inflated::damaged : inflated::whole;
+      return at == place::in_member ? inflated::damaged : inflated::whole;
+    if (at != place::in_member) {
+      // After a member: a byte other than zero starts the next one, a zero byte the padding,
+      // which must be zeros to the end of the file.
+      if (at == place::between_members && stream.next_in[0] != 0) {
+        at = place::in_member;
+      } else {
+        at = place::in_padding;
+        Bytef* const end = stream.next_in + stream.avail_in;
+        if (std::find_if(stream.next_in, end, [](Bytef b) { return b != 0; }) != end)
+          return inflated::damaged;
+        stream.avail_in = 0;
+        continue;
+      }
+    }
     if (handed == at_most || !wanted) return inflated::at_the_bound;
 
     const std::size_t room = std::min(output_step, at_most - handed);
@@ -77,10 +94,10 @@ inflated inflate_bounded(byte_view start, regular_file& file, std::size_t at_mos
       case Z_OK:
         break;
       case Z_STREAM_END:
-        // The member's check value matched; what follows, if anything, is the next member.
-        inside_member = false;
+        // The member's check value matched; what follows, if anything, is the next member or
+        // the padding.
+        at = place::between_members;
         if (inflateReset(&stream) != Z_OK) return inflated::damaged;
-        if (stream.avail_in > 0) inside_member = true;
         break;
       // No progress with input still there and room to write: the data cannot go on.
       case Z_BUF_ERROR:

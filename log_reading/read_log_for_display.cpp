@@ -53,7 +53,6 @@ display_log read_log_for_display(const std::string& name) {
         collected);
     switch (read.source) {
       case inflated::whole:
-        break;
       case inflated::at_the_bound:
         break;  // the size decides below
       case inflated::damaged:

@@ -103,13 +103,29 @@ void append_code_point(char32_t c, utf16_text& out) {
   }
 }
 
+// Where the first "<" or "&" of text is, or npos: a plain scan, several times faster than
+// find_first_of, which looks each unit up in the set of two.
+std::size_t find_markup(utf16_view text) noexcept {
+  const char16_t* const start = text.data();
+  const char16_t* const end = start + text.size();
+  for (const char16_t* at = start; at != end; ++at) {
+    if (*at == u'<' || *at == u'&') return static_cast<std::size_t>(at - start);
+  }
+  return utf16_view::npos;
+}
+
 }  // namespace
 
 utf16_text fragment_text(utf16_view fragment) {
   utf16_text text;
   text.reserve(fragment.size());
+  append_fragment_text(fragment, text);
+  return text;
+}
+
+void append_fragment_text(utf16_view fragment, utf16_text& text) {
   while (!fragment.empty()) {
-    const std::size_t special = fragment.find_first_of(u"<&");
+    const std::size_t special = find_markup(fragment);
     text.append(fragment.substr(0, special));
     if (special == utf16_view::npos) break;
     fragment.remove_prefix(special);
@@ -135,7 +151,6 @@ utf16_text fragment_text(utf16_view fragment) {
     append_code_point(r.character, text);
     fragment.remove_prefix(r.length);
   }
-  return text;
 }
 
 }  // namespace kelvra

@@ -15,4 +15,8 @@ namespace kelvra {
 // Throws std::bad_alloc only.
 utf16_text fragment_text(utf16_view fragment);
 
+// fragment_text(fragment) appended to text, which then grows by at most fragment.size() units:
+// the plain text is never longer than its fragment. Throws std::bad_alloc only.
+void append_fragment_text(utf16_view fragment, utf16_text& text);
+
 }  // namespace kelvra

@@ -9,15 +9,26 @@
 namespace kelvra {
 
 utf16_text post_text(const post& p) {
-  const utf16_text plains[] = {fragment_text(p.name), fragment_text(p.mail), post_date_text(p),
-                               fragment_text(p.message),
-                               p.first ? utf16_text() : fragment_text(p.title)};
+  const utf16_view no_title;
+  const utf16_view title = p.first ? no_title : p.title;
+  // The plain texts are never longer than their fields, so one text of this room holds the
+  // post: the fields, " ID:" and the LFs between them.
   utf16_text text;
-  for (const utf16_text& plain : plains) {
-    if (plain.empty()) continue;
-    if (!text.empty()) text += u'\n';
-    text += plain;
-  }
+  text.reserve(p.name.size() + p.mail.size() + post_date_text_bound(p) + p.message.size() +
+               title.size() + 4);
+  // Each part is appended after an LF, which is taken back when the part is empty.
+  const auto add_part = [&text](const auto& append_part) {
+    const std::size_t before = text.size();
+    if (before != 0) text += u'\n';
+    const std::size_t start = text.size();
+    append_part();
+    if (text.size() == start) text.resize(before);
+  };
+  add_part([&] { append_fragment_text(p.name, text); });
+  add_part([&] { append_fragment_text(p.mail, text); });
+  add_part([&] { append_post_date_text(p, text); });
+  add_part([&] { append_fragment_text(p.message, text); });
+  add_part([&] { append_fragment_text(title, text); });
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "thread_posts.h"
 
+#include <array>
+
 namespace kelvra {
 
 namespace {
@@ -40,25 +42,33 @@ std::size_t post_number_of(utf16_view digits) noexcept {
   return number;
 }
 
-bool is_shitaraba_line(utf16_view line) noexcept {
-  std::size_t separators = 0;
-  for (std::size_t at = line.find(field_separator); at != utf16_view::npos;
-       at = line.find(field_separator, at + 2)) {
-    if (++separators == shitaraba_fields) return false;
+// The seven fields of a したらば line: number, name, mail, date, message, title, ID.
+using shitaraba_fields_of_line = std::array<utf16_view, shitaraba_fields>;
+
+// Splits line into the fields of a したらば line in one pass over it; false when it is none
+// (not seven fields, or no post number first).
+bool split_shitaraba_line(utf16_view line, shitaraba_fields_of_line& fields) noexcept {
+  for (std::size_t count = 0;; ++count) {
+    const std::size_t end = line.find(field_separator);
+    if (end == utf16_view::npos) {
+      fields[count] = line;
+      return count == shitaraba_fields - 1 && is_post_number(fields[0]);
+    }
+    if (count == shitaraba_fields - 1) return false;  // an eighth field
+    fields[count] = line.substr(0, end);
+    line.remove_prefix(end + field_separator.size());
   }
-  return separators == shitaraba_fields - 1 &&
-         is_post_number(line.substr(0, line.find(field_separator)));
 }
 
-post shitaraba_post_of(utf16_view line) noexcept {
+post shitaraba_post_of(const shitaraba_fields_of_line& fields) noexcept {
   post p;
-  p.number = post_number_of(take_field(line));
-  p.name = take_field(line);
-  p.mail = take_field(line);
-  p.date = take_field(line);
-  p.message = take_field(line);
-  p.title = take_field(line);
-  p.id = line;
+  p.number = post_number_of(fields[0]);
+  p.name = fields[1];
+  p.mail = fields[2];
+  p.date = fields[3];
+  p.message = fields[4];
+  p.title = fields[5];
+  p.id = fields[6];
   return p;
 }
 
@@ -78,10 +88,19 @@ post two_channel_post_of(utf16_view line, std::size_t number) noexcept {
   return p;
 }
 
+// A line of a したらば log as its post: its seven fields, or, a line of the other layout, 2ch's.
+post shitaraba_log_post_of(utf16_view line, std::size_t line_number) noexcept {
+  shitaraba_fields_of_line fields;
+  return split_shitaraba_line(line, fields) ? shitaraba_post_of(fields)
+                                            : two_channel_post_of(line, line_number);
+}
+
 }  // namespace
 
 log_format format_of(utf16_view text) noexcept {
-  return is_shitaraba_line(first_line_of(text)) ? log_format::shitaraba : log_format::two_channel;
+  shitaraba_fields_of_line fields;
+  return split_shitaraba_line(first_line_of(text), fields) ? log_format::shitaraba
+                                                           : log_format::two_channel;
 }
 
 bool post_reader::next(post& p) noexcept {
@@ -92,9 +111,8 @@ bool post_reader::next(post& p) noexcept {
     ++line_number_;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    p = format_ == log_format::shitaraba && is_shitaraba_line(line)
-            ? shitaraba_post_of(line)
-            : two_channel_post_of(line, line_number_);
+    p = format_ == log_format::shitaraba ? shitaraba_log_post_of(line, line_number_)
+                                         : two_channel_post_of(line, line_number_);
     p.first = !any_read_;
     any_read_ = true;
     return true;

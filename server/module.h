@@ -15,7 +15,8 @@ class CGoogleDesktopComponentKelvraModule : public dll_module {
   virtual HRESULT AddCommonReplacements(registry_replacements& replacements) noexcept;
 };
 
-// The DLL's module object while it lives (process_instance.cpp), null before and after.
+// The process's module object while it lives (the DLL's is in process_instance.cpp), null before
+// and after, and while the process's module is of another kind.
 CGoogleDesktopComponentKelvraModule* current_server_module() noexcept;
 
 }  // namespace kelvra

@@ -6,19 +6,13 @@
 #include "class_object.h"
 #include "com_module.h"
 #include "create_component.h"
+#include "index_kelvra_registry.h"
 #include "module.h"
 #include "object_map.h"
-#include "registry_script_resource.h"
 #include "sampleLib.h"
 
 namespace kelvra {
 namespace {
-
-// CIndexKelvra's registry entries are those of the class script, with no extra replacements.
-HRESULT update_index_kelvra_registry(bool registering) noexcept {
-  return ApplyRegistryScript(CGoogleDesktopComponentKelvraModule::class_script_resource,
-                             registering, {});
-}
 
 constinit ObjectMapEntry object_map[] = {
     creatable_class_entry(&CLSID_IndexKelvra, &update_index_kelvra_registry, &CreateComponent),
@@ -28,9 +22,4 @@ com_module process_com_module{object_map};
 CGoogleDesktopComponentKelvraModule process_module;
 
 }  // namespace
-
-CGoogleDesktopComponentKelvraModule* current_server_module() noexcept {
-  return current_module() == &process_module ? &process_module : nullptr;
-}
-
 }  // namespace kelvra

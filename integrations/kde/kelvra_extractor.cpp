@@ -7,6 +7,7 @@
 #include <QtDebug>
 
 #include "desktop_log.h"
+#include "word_joins.h"
 #include "word_spacing.h"
 
 namespace kelvra::desktop {
@@ -39,6 +40,9 @@ void kelvra_extractor::extract(KFileMetaData::ExtractionResult* result) {
     }
     if ((result->inputFlags() & ExtractionResult::ExtractPlainText) && !log.text.empty()) {
       result->append(qt_text(with_word_spaces(log.text)));
+      // The compounds in an append of their own, so that the spaced words keep their positions.
+      const utf16_text joins = japanese_word_joins(log.text);
+      if (!joins.empty()) result->append(qt_text(joins));
     }
   } catch (const std::bad_alloc&) {
     qWarning() << "kelvra: out of memory reading" << result->inputUrl();

@@ -67,6 +67,26 @@ expect 1 "shift_jis${tab}$dir/sjis.txt
 euc_jp${tab}$dir/euc.txt" "^kelvra: $dir/missing.txt: .+" -- detect "$dir/sjis.txt" "$dir/missing.txt" "$dir/euc.txt"
 expect 1 "" "^kelvra: $dir: .+" -- detect "$dir"
 
+# Every command's messages on standard error quote a name as detect's lines do, so that no name
+# can rewrite the terminal (an escape sequence that clears it) or forge a message (a line feed);
+# the Recoll handler's too, with the line of a broken message it quotes.
+hostile=$dir/$'\e'"[2Jgone
+x.dat"
+shown="\"$dir/\\033[2Jgone\\nx.dat\""
+for command in "detect" "decode --from sjis" "index" "html"; do
+  # shellcheck disable=SC2086
+  "$kelvra" $command "$hostile" >/dev/null 2>"$dir/err"
+  [ "$(cat "$dir/err")" = "kelvra: $shown: No such file or directory" ] ||
+    fail "$command: stderr [$(cat -A "$dir/err")]"
+done
+printf 'filename: %d\n%s\n' "$(printf '%s' "$hostile" | wc -c)" "$hostile" |
+  "$kelvra" html --recoll-execm >/dev/null 2>"$dir/err"
+[ "$(cat "$dir/err")" = "kelvra: $shown: No such file or directory" ] ||
+  fail "html --recoll-execm: stderr [$(cat -A "$dir/err")]"
+printf 'file\033[2Jname\n\n' | "$kelvra" html --recoll-execm >/dev/null 2>"$dir/err"
+[ "$(cat "$dir/err")" = 'kelvra: standard input: not a field line: "file\033[2Jname"' ] ||
+  fail "html --recoll-execm, a broken line: stderr [$(cat -A "$dir/err")]"
+
 # Usage errors: the usage on standard error, status 2, no output.
 for args in "detect" "detect --limit" "detect --limit x $dir/sjis.txt" "detect --limit -1 $dir/sjis.txt" \
             "detect --limit 4294967296 $dir/sjis.txt" "detect --limit 12k $dir/sjis.txt" \

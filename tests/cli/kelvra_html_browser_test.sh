@@ -20,12 +20,22 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 { sjis '名無し<><>2007/03/15<>&lt;/p&gt;&lt;a href=&quot;http://x/&quot;&gt;外&lt;/a&gt;&lt;img src=x onerror=alert(1)&gt;<>引用と罠のスレ'; printf '\n'
   sjis '<b>名前</b><>&lt;i&gt;<>2007/03/15 ID:&lt;s&gt;<>&gt;&gt;1 ＞＞１－２ >>1,2,9 >>9<>'; printf '\n'; } > "$dir/quotes.dat"
 
+# Chromium with nothing of its own to do beside the page: no connections of its own (this
+# machine has no network beyond loopback, and each refused one costs time), no first-run work.
+# Its sandbox refuses to start as root, so only root goes without it.
+browser=(chromium --headless --disable-gpu --disable-quic --no-first-run
+         --disable-background-networking --disable-component-update --disable-sync
+         --user-data-dir="$dir/profile")
+[ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
+
 for log in "$examples/shift_jis_thread.dat" "$examples/shitaraba_thread.dat" "$dir/quotes.dat"; do
   name=$(basename "$log")
   "$kelvra" html "$log" > "$dir/$name.html" || { fail "$name: kelvra html exited $?"; continue; }
-  timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$dir/profile" \
-    --dump-dom "file://$dir/$name.html" > "$dir/$name.dom" 2> "$dir/chromium.err" ||
-    { fail "$name: chromium exited $? ($(tail -n 3 "$dir/chromium.err"))"; continue; }
+  # A page of a few KiB renders in about a second; the bound is for a browser that hangs.
+  timeout 300 "${browser[@]}" --dump-dom "file://$dir/$name.html" > "$dir/$name.dom" 2> "$dir/chromium.err"
+  status=$?
+  [ "$status" -ne 124 ] || { fail "$name: chromium did not render the page within 300 s"; continue; }
+  [ "$status" -eq 0 ] || { fail "$name: chromium exited $status ($(tail -n 3 "$dir/chromium.err"))"; continue; }
   python3 - "$dir/$name.dom" "$name" <<'EOF_CHECK' || fail "$name: the page is not the document's own"
 import html.parser
 import re

@@ -7,7 +7,8 @@ set -u
 kelvra=${1:?usage: kelvra_html_test.sh PATH_TO_KELVRA}
 examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 source "$(dirname "$0")/../support/cli_test_support.sh"
-expect_in_out() { grep -qF -- "$1" "$dir/out" || fail "no [$1] in the output of $2"; }
+# The text expected, lines and all (grep -F would take each line of it as a pattern of its own).
+expect_in_out() { [[ $(<"$dir/out") == *"$1"* ]] || fail "no [$1] in the output of $2"; }
 expect_not_in_out() { ! grep -qF -- "$1" "$dir/out" || fail "[$1] in the output of $2"; }
 
 # The tags of the document, names only: exactly those the command writes itself.
@@ -16,6 +17,16 @@ expect_own_tags_only() {
   odd=$(grep -o '<[^>]*>' "$dir/out" | sed -E 's/^<\/?([!A-Za-z0-9]+).*/\1/' | sort -u |
         grep -vxE '!DOCTYPE|html|head|meta|title|style|body|h1|div|p|span|br|a')
   [ -z "$odd" ] || fail "$1: tags that are not the document's own: $odd"
+}
+
+# Every id of the document its own, and every link to a post naming one of them.
+expect_own_ids() {
+  local twice missing
+  twice=$(grep -o ' id="[^"]*"' "$dir/out" | sort | uniq -d)
+  [ -z "$twice" ] || fail "$1: ids given twice: $twice"
+  missing=$(comm -23 <(grep -o 'href="#[^"]*"' "$dir/out" | sed 's/^href="#//; s/"$//' | sort -u) \
+                     <(grep -o ' id="[^"]*"' "$dir/out" | sed 's/^ id="//; s/"$//' | sort -u))
+  [ -z "$missing" ] || fail "$1: links to no post: $missing"
 }
 
 # --- The examples: title, one element per post, text only -------------------------------------
@@ -32,6 +43,7 @@ while IFS='|' read -r file title word posts; do
   [ "$(grep -c '<div class="post"' "$dir/out")" -eq "$posts" ] || fail "$file: not $posts posts"
   iconv -f UTF-8 -t UTF-8 "$dir/out" >/dev/null 2>&1 || fail "$file: output is not UTF-8"
   expect_own_tags_only "$file"
+  expect_own_ids "$file"
 done <<'EOF_CASES'
 shift_jis_thread.dat|文字コードについて語るスレ|符号化方式|4
 crlf_thread.dat|改行コードの実験スレ|メモ帳|2
@@ -67,6 +79,7 @@ expect_in_out "  	tab</p>" "hostile.dat (control characters)"
 expect_in_out '<span class="name">&quot;&gt;x</span>' "hostile.dat (the second name)"
 expect_not_in_out 'after' "hostile.dat (the text after the NUL)"
 expect_own_tags_only hostile.dat
+expect_own_ids hostile.dat
 
 # Quotes link to the posts of the log they name, in half- and full-width forms, ranges to
 # their first post, lists entry by entry; a quote of a post the log lacks stays text.
@@ -77,13 +90,17 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 run 0 html "$dir/quotes.dat"
 expect_in_out '<p class="message"><a href="#p2">&gt;&gt;2</a> <a href="#p3">＞＞３</a> <a href="#p2">&gt;&gt;2-4</a>,<a href="#p3">3</a> &gt;&gt;9 <a href="#p1">＞＞１</a>，９，<a href="#p4">４</a></p>' quotes.dat
 expect_own_tags_only quotes.dat
+expect_own_ids quotes.dat
 
 # したらば logs: seven fields, the title in the first line's sixth, the post's number its first
-# field (numbers may skip), the ID after the date; a line of the other layout is still shown.
+# field (numbers may skip), the ID after the date; a line of the other layout is still shown,
+# numbered by its line. Where two posts have one number (the line of the other layout on line 3,
+# a number given twice), the first is p3, the one quotes link to, and the others p3-2, p3-3.
 euc() { printf '%s' "$1" | iconv -f UTF-8 -t EUC-JP; }
 { euc "1<>名無しさん<><>2010/05/05(水) 05:05:05<>したらばの蜃気楼<>したらば蜃気楼スレ<>abcd1234"; printf '\n'
   euc "3<>名無しさん<>sage<>2010/05/05(水) 05:10:00<>&gt;&gt;1 はい<><>efgh5678"; printf '\n'
-  euc "壊れた行"; printf '\n'; } > "$dir/shitaraba.dat"
+  euc "壊れた行"; printf '\n'
+  euc "3<>二度目<><>2010/05/05(水) 05:20:00<>&gt;&gt;3 同じ番号<><>ijkl9012"; printf '\n'; } > "$dir/shitaraba.dat"
 run 0 html "$dir/shitaraba.dat"
 expect_in_out '<title>したらば蜃気楼スレ</title>' shitaraba.dat
 expect_in_out '<div class="post" id="p1">
@@ -93,8 +110,13 @@ expect_in_out '<div class="post" id="p1">
 expect_in_out '<div class="post" id="p3">
 <p class="head"><span class="number">3</span> <span class="name">名無しさん</span> <span class="mail">sage</span> <span class="date">2010/05/05(水) 05:10:00 ID:efgh5678</span></p>
 <p class="message"><a href="#p1">&gt;&gt;1</a> はい</p>' shitaraba.dat
-expect_in_out '<span class="name">壊れた行</span>' shitaraba.dat
+expect_in_out '<div class="post" id="p3-2">
+<p class="head"><span class="number">3</span> <span class="name">壊れた行</span>' shitaraba.dat
+expect_in_out '<div class="post" id="p3-3">
+<p class="head"><span class="number">3</span> <span class="name">二度目</span>' shitaraba.dat
+expect_in_out '<p class="message"><a href="#p3">&gt;&gt;3</a> 同じ番号</p>' shitaraba.dat
 expect_not_in_out '&lt;&gt;' shitaraba.dat
+expect_own_ids shitaraba.dat
 
 # --- Refusals: no document, the reason, status 1 ----------------------------------------------
 while IFS='|' read -r file reason; do
@@ -141,14 +163,18 @@ kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null
 
 # --- gzip-compressed logs ---------------------------------------------------------------------
 # A file that starts with the gzip magic bytes is read as the log inside it, whatever its name;
-# several members are one log, as gzip -d gives it.
+# several members are one log, and zero bytes after the last one are padding, as gzip -d reads
+# them (a zero, and more zeros than one read takes).
 plain=$examples/shift_jis_thread.dat
 "$kelvra" html "$plain" > "$dir/plain.html"
 gzip -c "$plain" > "$dir/log.dat.gz"
 cp "$dir/log.dat.gz" "$dir/compressed.dat"
 head -c 300 "$plain" | gzip -c > "$dir/members.dat.gz"
 tail -c +301 "$plain" | gzip -c >> "$dir/members.dat.gz"
-for f in log.dat.gz compressed.dat members.dat.gz; do
+{ cat "$dir/log.dat.gz"; head -c 1 /dev/zero; } > "$dir/padded.dat.gz"
+{ cat "$dir/members.dat.gz"; head -c 100000 /dev/zero; } > "$dir/members_padded.dat.gz"
+for f in log.dat.gz compressed.dat members.dat.gz padded.dat.gz members_padded.dat.gz; do
+  gzip -t "$dir/$f" 2>/dev/null || fail "gzip -t refuses $f, a case it accepts here"
   run 0 html "$dir/$f"
   expect_no_err
   cmp -s "$dir/out" "$dir/plain.html" || fail "html $f: not the document of the log inside"
@@ -169,7 +195,9 @@ for f in over_limit.dat.gz bomb.dat.gz; do
   expect_bounded "html $f"
 done
 # Damaged: cut short (inside the data, inside the trailer), a byte of the data changed, a wrong
-# check value, a second member cut short, the magic bytes alone. Never half a document.
+# check value, a second member cut short, the magic bytes alone; after a member, bytes that
+# start none, a member after padding, padding that is not all zeros (gzip -d ignores these three
+# with a warning and status 2). Where gzip -t fails. Never half a document.
 size=$(stat -c %s "$dir/log.dat.gz")
 head -c $((size / 2)) "$dir/log.dat.gz" > "$dir/cut.dat.gz"
 head -c $((size - 3)) "$dir/log.dat.gz" > "$dir/cut_trailer.dat.gz"
@@ -177,7 +205,11 @@ head -c $((size - 3)) "$dir/log.dat.gz" > "$dir/cut_trailer.dat.gz"
 { head -c $((size - 8)) "$dir/log.dat.gz"; printf '\0\0\0\0'; tail -c 4 "$dir/log.dat.gz"; } > "$dir/bad_crc.dat.gz"
 { cat "$dir/log.dat.gz"; head -c $((size / 2)) "$dir/log.dat.gz"; } > "$dir/cut_member.dat.gz"
 printf '\037\213' > "$dir/magic.dat.gz"
-for f in cut cut_trailer corrupt bad_crc cut_member magic; do
+{ cat "$dir/log.dat.gz"; printf 'xyz'; } > "$dir/garbage.dat.gz"
+{ cat "$dir/log.dat.gz"; head -c 8 /dev/zero; cat "$dir/log.dat.gz"; } > "$dir/member_after_padding.dat.gz"
+{ cat "$dir/log.dat.gz"; head -c 70000 /dev/zero; printf 'x'; } > "$dir/garbage_after_padding.dat.gz"
+for f in cut cut_trailer corrupt bad_crc cut_member magic garbage member_after_padding garbage_after_padding; do
+  ! gzip -t "$dir/$f.dat.gz" 2>/dev/null || fail "gzip -t accepts $f.dat.gz, a case it refuses here"
   run 1 html "$dir/$f.dat.gz"
   [ "$(cat "$dir/err")" = "kelvra: $dir/$f.dat.gz: damaged gzip data" ] && [ ! -s "$dir/out" ] ||
     fail "html $f.dat.gz: stderr [$(cat "$dir/err")]"

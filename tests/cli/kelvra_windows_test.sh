@@ -42,16 +42,19 @@ expect_no_err
 out | grep -qF '<title>日本語のスレッド</title>' || fail "html printed no title [$(out)]"
 
 # A gzip-compressed log, read with the zlib inside kelvra.exe, gives the document of the log
-# inside; a damaged one (cut short, a byte of the data changed) is refused, with no document.
+# inside, zero padding after it too; a damaged one (cut short, a byte of the data changed) is refused, with no document.
 plain=$(cd "$(dirname "$0")/../../examples" && pwd)/shift_jis_thread.dat
 run 0 html "Z:$plain"
 expect_no_err
 grep -qF '<title>文字コードについて語るスレ</title>' "$dir/out" || fail "html of the plain log printed [$(out)]"
 cp "$dir/out" "$dir/plain.html"
 gzip -nc "$plain" > "$dir/log.dat.gz"
-run 0 html "Z:$dir/log.dat.gz"
-expect_no_err
-cmp -s "$dir/out" "$dir/plain.html" || fail "html log.dat.gz: not the document of the log inside"
+{ cat "$dir/log.dat.gz"; head -c 100000 /dev/zero; } > "$dir/padded.dat.gz"
+for f in log padded; do
+  run 0 html "Z:$dir/$f.dat.gz"
+  expect_no_err
+  cmp -s "$dir/out" "$dir/plain.html" || fail "html $f.dat.gz: not the document of the log inside"
+done
 size=$(stat -c %s "$dir/log.dat.gz")
 head -c $((size / 2)) "$dir/log.dat.gz" > "$dir/cut.dat.gz"
 { head -c 40 "$dir/log.dat.gz"; printf '\377\377\377\377'; tail -c +45 "$dir/log.dat.gz"; } > "$dir/corrupt.dat.gz"

@@ -65,6 +65,7 @@ TEST_F(class_object_test, other_references_together_hold_one_lock) {
 
 TEST_F(class_object_test, references_from_many_threads_leave_no_lock) {
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([this] {
       for (int i = 0; i < 20000; ++i) {

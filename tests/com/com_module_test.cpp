@@ -143,6 +143,7 @@ TEST_F(com_module_test, threads_racing_for_the_first_request_get_one_class_objec
   std::vector<IUnknown*> received(thread_count, nullptr);
   std::vector<HRESULT> results(thread_count, E_FAIL);
   std::vector<std::thread> threads;
+  threads.reserve(thread_count);
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();

@@ -336,6 +336,7 @@ TEST_F(registered_dispatch, Invoke_sends_the_event_of_a_thread_log) {
 TEST_F(registered_dispatch, concurrent_first_calls_all_reach_HandleFile) {
   std::vector<std::thread> threads;
   std::vector<invoke_outcome> outcomes(8);
+  threads.reserve(outcomes.size());
   for (invoke_outcome& outcome : outcomes) {
     threads.emplace_back([&] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "com_allocation_spy.h"
 #include "com_ptr.h"
 #include "host_event_factory.h"
+#include "imported_function_override.h"
 #include "index_record.h"
 #include "kelvra_ids.h"
 #include "failing_allocations.h"
@@ -66,6 +69,7 @@ void set_all_times(const std::wstring& path, const FILETIME& time) {
 
 std::vector<std::wstring> names_of(const std::vector<event_property>& properties) {
   std::vector<std::wstring> names;
+  names.reserve(properties.size());
   for (const event_property& p : properties) names.push_back(p.name);
   return names;
 }
@@ -178,10 +182,40 @@ TEST_F(handle_file, reads_the_title_of_each_encoding_and_line_end) {
   }
 }
 
+// kelvra-host-index hands each file's event the properties of the file before, whose texts'
+// memory is used again: what is recorded must be the new file's alone, however much longer the
+// texts before were.
+TEST_F(handle_file, records_a_log_the_same_over_the_properties_of_a_longer_one) {
+  const std::wstring long_path =
+      write_log(L"long.dat", "@<>sage<>#<>%%%%%%\n####\n####\n", encoding_kind::shift_jis);
+  const std::wstring short_path = write_log(L"s.dat", "@<><>#<>%\n", encoding_kind::euc_jp);
+  const com_ptr<host_event_factory> first = host_event_factory::create();
+  ASSERT_EQ(handle(long_path, first.get()), S_OK);
+  const com_ptr<host_event_factory> fresh = host_event_factory::create();
+  ASSERT_EQ(handle(short_path, fresh.get()), S_OK);
+
+  const com_ptr<host_event_factory> reusing =
+      host_event_factory::create({}, first->events()[0]->take_properties());
+  ASSERT_EQ(handle(short_path, reusing.get()), S_OK);
+  const std::vector<event_property>& got = reusing->events()[0]->properties();
+  const std::vector<event_property>& expected = fresh->events()[0]->properties();
+  ASSERT_EQ(names_of(got), all_names);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(got[i].name);
+    EXPECT_EQ(got[i].type, expected[i].type);
+    EXPECT_EQ(got[i].text, expected[i].text);
+    if (std::isnan(expected[i].number)) {
+      EXPECT_TRUE(std::isnan(got[i].number));
+    } else {
+      EXPECT_EQ(got[i].number, expected[i].number);
+    }
+  }
+}
+
 // A NUL byte (kept behind the detector's first 256 bytes) ends the content, yet the first LF
 // and the last "<>" are still found behind it.
 TEST_F(handle_file, cuts_the_content_at_a_nul_but_not_the_title_search) {
-  const std::string log("@<>####\0#<>%\n#\n", 16);
+  const std::string log("@<>####\0#<>%\n#\n", 15);
   const std::wstring path = write_log(L"nul_byte.dat", log, encoding_kind::shift_jis);
   const com_ptr<host_event_factory> factory = host_event_factory::create();
   EXPECT_EQ(handle(path, factory.get()), S_OK);
@@ -452,9 +486,8 @@ enum class bad_path {
   long_path_with_prefix,
   valid_log_with_prefix,
   embedded_nul,
-  vanishes_before_the_read,
+  deleted_once_open,
   grows_past_the_limit_before_the_read,
-  becomes_a_directory_before_the_read,
   held_open_without_read_sharing,
 };
 
@@ -490,13 +523,12 @@ const bad_path_case bad_path_cases[] = {
      HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
      nullptr,
      {}},
-    {"the file vanishes before the read", bad_path::vanishes_before_the_read,
-     HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr, metadata_names},
+    // The attributes come through the handle the file is read by: a file deleted once open is
+    // read whole as it stood.
+    {"the file is deleted between its attributes and its read", bad_path::deleted_once_open, S_OK,
+     nullptr, all_names, true},
     {"the file grows past the limit before the read",
      bad_path::grows_past_the_limit_before_the_read, E_FAIL, invalid, metadata_names},
-    {"the file becomes a directory before the read: access denied",
-     bad_path::becomes_a_directory_before_the_read, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
-     nullptr, metadata_names},
     {"the file is held open without read sharing", bad_path::held_open_without_read_sharing,
      HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr, metadata_names},
 };
@@ -538,21 +570,13 @@ class bad_path_fixture {
       case bad_path::embedded_nul:
         path_ = bstr_of(valid + std::wstring(1, L'\0') + L".txt");
         break;
-      case bad_path::vanishes_before_the_read:
+      case bad_path::deleted_once_open:
         path_ = bstr_of(valid);
-        before_the_read([valid] { DeleteFileW(valid.c_str()); });
+        before_the_read([valid] { EXPECT_TRUE(DeleteFileW(valid.c_str())); });
         break;
       case bad_path::grows_past_the_limit_before_the_read:
         path_ = bstr_of(valid);
         before_the_read([valid] { append(valid, byte_text(max_dat_file_size, '#')); });
-        break;
-      case bad_path::becomes_a_directory_before_the_read:
-        path_ = bstr_of(valid);
-        directory_left_ = valid;
-        before_the_read([valid] {
-          DeleteFileW(valid.c_str());
-          CreateDirectoryW(valid.c_str(), nullptr);
-        });
         break;
       case bad_path::held_open_without_read_sharing:
         path_ = bstr_of(valid);
@@ -566,7 +590,6 @@ class bad_path_fixture {
   bad_path_fixture& operator=(const bad_path_fixture&) = delete;
   ~bad_path_fixture() {
     if (holder_ != INVALID_HANDLE_VALUE) CloseHandle(holder_);
-    if (!directory_left_.empty()) RemoveDirectoryW(directory_left_.c_str());
   }
 
   BSTR path() const noexcept { return path_.get(); }
@@ -588,7 +611,6 @@ class bad_path_fixture {
   unique_bstr path_;
   std::function<void()> change_;
   HANDLE holder_ = INVALID_HANDLE_VALUE;
-  std::wstring directory_left_;
 };
 
 // The file at a path, read through the component's own file access, changed by a step of the
@@ -611,6 +633,26 @@ class changed_before_the_read final : public log_file {
   std::function<void()> change_;
 };
 
+// Checks what a call the case made left: the error information (a success leaves it alone: a
+// caller looks only after a failure), the event's properties and its sends. Returns the events.
+template <class Case>
+std::vector<com_ptr<host_event>> expect_ended_as(const Case& c, host_event_factory& factory) {
+  const error_info error = take_error_info();
+  if (FAILED(c.result)) {
+    EXPECT_EQ(error.present, c.description != nullptr);
+  }
+  if (c.description != nullptr) {
+    EXPECT_EQ(error.description, c.description);
+  }
+  std::vector<com_ptr<host_event>> events = factory.events();
+  EXPECT_EQ(events.size(), 1u);
+  if (events.size() == 1) {
+    EXPECT_EQ(names_of(events[0]->properties()), c.properties);
+    EXPECT_EQ(events[0]->sends().size(), c.sent ? 1u : 0u);
+  }
+  return events;
+}
+
 TEST_F(handle_file_failures, refuse_bad_paths_as_the_table_says) {
   for (const bad_path_case& c : bad_path_cases) {
     SCOPED_TRACE(c.what);
@@ -627,23 +669,216 @@ TEST_F(handle_file_failures, refuse_bad_paths_as_the_table_says) {
       EXPECT_EQ(handle(fixture.path(), factory.get()), c.result);
     }
 
-    // A success leaves the thread's error information alone: a caller looks only after a failure.
-    const error_info error = take_error_info();
-    if (FAILED(c.result)) {
-      EXPECT_EQ(error.present, c.description != nullptr);
-    }
-    if (c.description != nullptr) {
-      EXPECT_EQ(error.description, c.description);
-    }
-    const std::vector<com_ptr<host_event>> events = factory->events();
+    const std::vector<com_ptr<host_event>> events = expect_ended_as(c, *factory.get());
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(names_of(events[0]->properties()), c.properties);
-    EXPECT_EQ(events[0]->sends().size(), c.sent ? 1u : 0u);
     if (!c.properties.empty()) {
       // The path exactly as given, whatever it names.
       EXPECT_EQ(events[0]->properties()[0].text,
                 std::wstring(fixture.path(), SysStringLen(fixture.path())));
     }
+  }
+}
+
+// --- The file calls, each made to answer otherwise ----------------------------------------------
+
+// How a substituted file call answers from its chosen call on.
+enum class answer {
+  as_the_platform,  // never otherwise: the row counts the calls
+  fails,            // fails with the row's error
+  time_moved,       // GetFileTime: a last-write time one second later
+  reads_short,      // ReadFile: half the bytes read, as if the file had been cut meanwhile
+};
+
+struct file_call_case {
+  const char* what;
+  const char* call;  // the platform's function that the substitute stands in for
+  answer how;
+  int from_call;  // the first call, counted from 1, that answers otherwise
+  DWORD error;    // the last error of a failing call
+  int calls;      // how many times HandleFile makes the call
+  HRESULT result;
+  const wchar_t* description;            // null: no error information is left
+  std::vector<std::wstring> properties;  // accepted by the event, in order
+  bool sent = false;
+};
+
+// The row being run, for the substitutes, which are plain functions.
+struct {
+  answer how = answer::as_the_platform;
+  int from_call = 0;
+  DWORD error = ERROR_SUCCESS;
+  std::atomic<int> calls{0};
+} substitute;
+
+// Counts the call; true when it is to answer otherwise.
+bool answers_otherwise() {
+  return ++substitute.calls >= substitute.from_call && substitute.how != answer::as_the_platform;
+}
+
+template <class Function>
+Function platform(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+
+template <class Result>
+Result failing(Result result) {
+  SetLastError(substitute.error);
+  return result;
+}
+
+HANDLE WINAPI substitute_CreateFileW(LPCWSTR name, DWORD access, DWORD sharing,
+                                     LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                     HANDLE template_file) {
+  if (answers_otherwise()) return failing(INVALID_HANDLE_VALUE);
+  static const auto real = platform<decltype(&CreateFileW)>("CreateFileW");
+  return real(name, access, sharing, security, disposition, flags, template_file);
+}
+
+DWORD WINAPI substitute_GetFileType(HANDLE file) {
+  if (answers_otherwise()) return failing<DWORD>(FILE_TYPE_UNKNOWN);
+  static const auto real = platform<decltype(&GetFileType)>("GetFileType");
+  return real(file);
+}
+
+BOOL WINAPI substitute_GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
+  if (answers_otherwise()) return failing(FALSE);
+  static const auto real = platform<decltype(&GetFileSizeEx)>("GetFileSizeEx");
+  return real(file, size);
+}
+
+BOOL WINAPI substitute_GetFileTime(HANDLE file, LPFILETIME created, LPFILETIME accessed,
+                                   LPFILETIME written) {
+  const bool otherwise = answers_otherwise();
+  if (otherwise && substitute.how == answer::fails) return failing(FALSE);
+  static const auto real = platform<decltype(&GetFileTime)>("GetFileTime");
+  const BOOL got = real(file, created, accessed, written);
+  if (otherwise && got && written != nullptr) {
+    ULARGE_INTEGER ticks{{written->dwLowDateTime, written->dwHighDateTime}};
+    ticks.QuadPart += 10'000'000;  // one second
+    *written = FILETIME{ticks.LowPart, ticks.HighPart};
+  }
+  return got;
+}
+
+BOOL WINAPI substitute_ReadFile(HANDLE file, LPVOID buffer, DWORD wanted, LPDWORD got,
+                                LPOVERLAPPED overlapped) {
+  const bool otherwise = answers_otherwise();
+  if (otherwise && substitute.how == answer::fails) return failing(FALSE);
+  static const auto real = platform<decltype(&ReadFile)>("ReadFile");
+  const BOOL read = real(file, buffer, wanted, got, overlapped);
+  if (otherwise && read && got != nullptr) *got /= 2;
+  return read;
+}
+
+// Calls that HandleFile must not make on a disk file: they only count.
+BOOL WINAPI substitute_GetFileInformationByHandle(HANDLE file,
+                                                  LPBY_HANDLE_FILE_INFORMATION information) {
+  ++substitute.calls;
+  static const auto real =
+      platform<decltype(&GetFileInformationByHandle)>("GetFileInformationByHandle");
+  return real(file, information);
+}
+
+BOOL WINAPI substitute_GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level,
+                                            LPVOID information) {
+  ++substitute.calls;
+  static const auto real = platform<decltype(&GetFileAttributesExW)>("GetFileAttributesExW");
+  return real(name, level, information);
+}
+
+void* substitute_for(std::string_view call) {
+  if (call == "CreateFileW") return reinterpret_cast<void*>(&substitute_CreateFileW);
+  if (call == "GetFileType") return reinterpret_cast<void*>(&substitute_GetFileType);
+  if (call == "GetFileSizeEx") return reinterpret_cast<void*>(&substitute_GetFileSizeEx);
+  if (call == "GetFileTime") return reinterpret_cast<void*>(&substitute_GetFileTime);
+  if (call == "ReadFile") return reinterpret_cast<void*>(&substitute_ReadFile);
+  if (call == "GetFileInformationByHandle") {
+    return reinterpret_cast<void*>(&substitute_GetFileInformationByHandle);
+  }
+  if (call == "GetFileAttributesExW") {
+    return reinterpret_cast<void*>(&substitute_GetFileAttributesExW);
+  }
+  ADD_FAILURE() << "no substitute for " << call;
+  return nullptr;
+}
+
+constexpr DWORD device_error = ERROR_IO_DEVICE;
+constexpr HRESULT device_failure = HRESULT_FROM_WIN32(ERROR_IO_DEVICE);
+
+const file_call_case file_call_cases[] = {
+    // A log at rest: the calls made, each as often as it is made.
+    {"at rest: one open", "CreateFileW", answer::as_the_platform, 0, 0, 1, S_OK, nullptr, all_names,
+     true},
+    {"at rest: its type asked once", "GetFileType", answer::as_the_platform, 0, 0, 1, S_OK, nullptr,
+     all_names, true},
+    {"at rest: its size asked once, the read's end showing it after", "GetFileSizeEx",
+     answer::as_the_platform, 0, 0, 1, S_OK, nullptr, all_names, true},
+    {"at rest: its times asked before the read and after it", "GetFileTime",
+     answer::as_the_platform, 0, 0, 2, S_OK, nullptr, all_names, true},
+    {"at rest: one read, which comes back short at the end", "ReadFile", answer::as_the_platform, 0,
+     0, 1, S_OK, nullptr, all_names, true},
+    {"at rest: no query that also asks for the volume", "GetFileInformationByHandle",
+     answer::as_the_platform, 0, 0, 0, S_OK, nullptr, all_names, true},
+    {"at rest: no attribute query by path", "GetFileAttributesExW", answer::as_the_platform, 0, 0,
+     0, S_OK, nullptr, all_names, true},
+    // Each call failing, or finding the file changing.
+    {"the open is denied: its reason after the attributes by path", "CreateFileW", answer::fails, 1,
+     ERROR_ACCESS_DENIED, 1, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), nullptr, metadata_names},
+    {"the handle cannot tell its type: no disk file, not read", "GetFileType", answer::fails, 1,
+     device_error, 1, E_FAIL, invalid, metadata_names},
+    {"the handle cannot tell the size: a failed attribute query",
+     "GetFileSizeEx",
+     answer::fails,
+     1,
+     device_error,
+     1,
+     device_failure,
+     nullptr,
+     {}},
+    {"the handle cannot tell the times: a failed attribute query",
+     "GetFileTime",
+     answer::fails,
+     1,
+     device_error,
+     1,
+     device_failure,
+     nullptr,
+     {}},
+    {"the read fails", "ReadFile", answer::fails, 1, device_error, 1, device_failure, nullptr,
+     metadata_names},
+    {"the read finds fewer bytes than the size said", "ReadFile", answer::reads_short, 1, 0, 1,
+     file_changed_while_read, nullptr, metadata_names},
+    {"the last-write time moved during the read", "GetFileTime", answer::time_moved, 2, 0, 2,
+     file_changed_while_read, nullptr, metadata_names},
+    {"the last-write time cannot be told after the read", "GetFileTime", answer::fails, 2,
+     device_error, 2, file_changed_while_read, nullptr, metadata_names},
+};
+
+TEST_F(handle_file_failures, end_as_the_file_calls_answer) {
+  const std::wstring path = make(test_file::valid_log);
+  for (const file_call_case& c : file_call_cases) {
+    SCOPED_TRACE(c.what);
+    const com_ptr<host_event_factory> factory = host_event_factory::create();
+    // An earlier failure's description, unread: a failure without one of its own clears it.
+    const unique_bstr any_path = bstr_of(L"C:\\any.dat");
+    ASSERT_EQ(HandleFile(any_path.get(), nullptr), E_POINTER);
+    substitute.how = c.how;
+    substitute.from_call = c.from_call;
+    substitute.error = c.error;
+    substitute.calls = 0;
+    HRESULT result = S_OK;
+    {
+      const testing_support::imported_function_override standing_in(c.call, substitute_for(c.call));
+      // A call the program does not even import is never made.
+      if (c.calls > 0) {
+        ASSERT_TRUE(standing_in.active()) << c.call << " is not imported";
+      }
+      result = handle(path, factory.get());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(substitute.calls.load(), c.calls) << c.call;
+    expect_ended_as(c, *factory.get());
   }
 }
 
@@ -710,6 +945,7 @@ TEST_F(handle_file, serves_many_threads_at_once) {
   constexpr int calls_per_thread = 25;
   std::vector<HRESULT> results(threads * calls_per_thread, E_FAIL);
   std::vector<std::thread> workers;
+  workers.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -20,7 +20,7 @@ class imported_function_override {
     const IMAGE_DATA_DIRECTORY& imports =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (imports.VirtualAddress == 0) return;
-    for (auto* dll =
+    for (const auto* dll =
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
          dll->Name != 0; ++dll) {
       // The names stay in the lookup table; the address table beside it holds what was bound.

@@ -68,5 +68,44 @@ TEST(file_attributes, are_queried_by_path) {
   EXPECT_EQ(query_file_attributes(missing.c_str(), attributes), static_cast<HRESULT>(0x80070002));
 }
 
+// Through the handle a file is read by: the attributes and the version before the read come from
+// the same calls, and a write through another handle moves the version.
+TEST(file_attributes, are_queried_through_the_handle_with_the_version) {
+  testing_support::temp_directory files;
+  const std::wstring path = files.write(L"three.dat", "abc");
+  // Wine keeps no creation time of its own: it gives the last-write time.
+  const FILETIME created = file_time_of(2007, 3, 15, 6, 0, 0);
+  const FILETIME& written = created;
+  const HANDLE writer =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(writer, &created, nullptr, &written));
+  const HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+
+  file_attributes attributes;
+  file_version before;
+  ASSERT_EQ(query_open_file(reader, attributes, before), S_OK);
+  EXPECT_EQ(attributes.size, 3u);
+  EXPECT_DOUBLE_EQ(attributes.created, 39156.25);
+  EXPECT_FALSE(attributes.directory);
+  EXPECT_EQ(before.size, 3u);
+  EXPECT_EQ(before, version_of(reader));
+  EXPECT_EQ(before, version_of(reader, 3));
+  EXPECT_NE(before, version_of(reader, 2)) << "the size given is the version's";
+
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(writer, "defg", 4, &put, nullptr));
+  const file_version grown = version_of(reader);
+  EXPECT_EQ(grown.size, 4u);
+  const FILETIME later = file_time_of(2011, 1, 2, 3, 4, 5);
+  ASSERT_TRUE(SetFileTime(writer, nullptr, nullptr, &later));
+  EXPECT_NE(version_of(reader, 4), grown) << "a later last-write time";
+  CloseHandle(reader);
+  CloseHandle(writer);
+}
+
 }  // namespace
 }  // namespace kelvra

@@ -1,5 +1,6 @@
-// read_file_bytes: every byte up to the bound, while other handles read and write the file, and
-// the reason when a file cannot be opened or read.
+// open_for_reading and read_open_file: every byte up to the bound, while other handles read and
+// write the file, whether the read found the file's end, and the reason when a file cannot be
+// opened or read.
 #include "windows_file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,12 @@ namespace {
 
 constexpr std::size_t unbounded = 1u << 30;
 
-// What read_file_bytes found, with the bytes it handed over gathered.
+// What opening and reading a file found, with the bytes handed over gathered.
 struct file_bytes {
   result_code failure = s_ok;
   bool not_a_file = false;
   byte_text bytes;
+  bool at_end = false;
 };
 
 // Gathers the blocks it is handed.
@@ -30,9 +32,17 @@ class gathered_bytes final : public byte_consumer {
 };
 
 file_bytes read_file_bytes(const wchar_t* path, std::size_t at_most) {
+  const opened_file opened = open_for_reading(path);
+  file_bytes result{opened.failure, opened.not_a_file};
+  EXPECT_EQ(bool(opened.handle), !is_failure(opened.failure) && !opened.not_a_file);
+  if (!opened.handle) return result;
   gathered_bytes gathered;
-  const file_read read = kelvra::read_file_bytes(path, at_most, gathered);
-  return {read.failure, read.not_a_file, is_failure(read.failure) ? byte_text() : gathered.bytes};
+  const open_file_read read = read_open_file(opened.handle.get(), at_most, gathered);
+  EXPECT_EQ(read.bytes, gathered.bytes.size());
+  result.failure = read.failure;
+  result.at_end = read.at_end;
+  if (!is_failure(read.failure)) result.bytes = gathered.bytes;
+  return result;
 }
 
 TEST(file_bytes, reads_every_byte_nul_included) {
@@ -44,23 +54,40 @@ TEST(file_bytes, reads_every_byte_nul_included) {
   EXPECT_EQ(read.failure, S_OK);
   EXPECT_FALSE(read.not_a_file);
   EXPECT_EQ(read.bytes, bytes);
-  EXPECT_EQ(read_file_bytes(files.write(L"empty.dat", "").c_str(), unbounded).bytes, "");
+  EXPECT_TRUE(read.at_end);
 }
 
-TEST(file_bytes, stop_at_the_bound) {
+// The end is found where a read comes back short (or empty); a read stopped by the bound has not
+// seen it, even when the file ends there.
+TEST(file_bytes, stop_at_the_bound_and_tell_whether_they_found_the_end) {
   testing_support::temp_directory files;
-  const byte_text bytes(200'001, 'x');
-  const std::wstring path = files.write(L"long.dat", bytes);
+  const std::wstring long_file = files.write(L"long.dat", byte_text(200'001, 'x'));
+  // Two blocks exactly: the end shows as a read of nothing.
+  const std::wstring two_blocks = files.write(L"blocks.dat", byte_text(131'072, 'y'));
+  const std::wstring empty = files.write(L"empty.dat", "");
   const struct {
+    const std::wstring& path;
     std::size_t at_most;
     std::size_t expected;
+    bool at_end;
   } cases[] = {
-      {0, 0}, {1, 1}, {65'536, 65'536}, {200'000, 200'000}, {200'001, 200'001}, {200'002, 200'001}};
+      {long_file, 0, 0, false},
+      {long_file, 1, 1, false},
+      {long_file, 65'536, 65'536, false},
+      {long_file, 200'000, 200'000, false},
+      {long_file, 200'001, 200'001, false},
+      {long_file, 200'002, 200'001, true},
+      {long_file, unbounded, 200'001, true},
+      {two_blocks, 131'072, 131'072, false},
+      {two_blocks, 131'073, 131'072, true},
+      {empty, unbounded, 0, true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.at_most);
-    const file_bytes read = read_file_bytes(path.c_str(), c.at_most);
+    SCOPED_TRACE(testing::Message() << c.expected << " of " << c.at_most);
+    const file_bytes read = read_file_bytes(c.path.c_str(), c.at_most);
     EXPECT_EQ(read.failure, S_OK);
     EXPECT_EQ(read.bytes.size(), c.expected);
+    EXPECT_EQ(read.at_end, c.at_end);
   }
 }
 

@@ -198,9 +198,7 @@ std::int64_t reference_sjis(const std::string& w) {
     } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
       if (k + 1 == w.size()) break;
       const int t = static_cast<unsigned char>(w[++k]);
-      if (t == 0 || t >= 0xFD)
-        ++errors;
-      else if (t >= 0x40 && t != 0x7F)
+      if (t != 0 && t < 0xFD && t >= 0x40 && t != 0x7F)
         score += reference_weights::find(weights().sjis, b * 256 + t);
       else
         ++errors;

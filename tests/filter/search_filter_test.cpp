@@ -27,7 +27,6 @@ namespace {
 using testing_support::bytes_of;
 using testing_support::drain_filter;
 using testing_support::expect_same_chunks;
-using testing_support::text_of;
 
 using namespace std::string_view_literals;
 

@@ -8,9 +8,14 @@
 # folder that succeeds removes the first folder. The search filter: not installed without
 # /FILTER; with it the filter's file, classes and ".dat"'s handler, another program's ".dat"
 # handler put back by the uninstaller, also when both DLLs were deleted before (then the
-# uninstaller removes the component's keys and host entry by name). The DLLs installed carry no
-# debug sections. With a 64-bit base prefix, the same installer in a 64-bit prefix installs the
-# 64-bit filter, registered in the 64-bit registry view only.
+# uninstaller removes the component's keys and host entry through kelvra-server-entry.exe).
+# Each state that a run killed part-way leaves, made by hand (set-aside files without the DLL, a
+# registration in a folder that no uninstall entry names, a half-moved installation with its
+# run's record): the installer ends with one working installation and the uninstaller then leaves
+# nothing; the folders above the installation that it created go too (a Japanese path with
+# spaces). The DLLs installed carry no debug sections. With a 64-bit base prefix, the same
+# installer in a 64-bit prefix installs the 64-bit filter, registered in the 64-bit registry view
+# only.
 #   tests/host/installer_test.sh WINE_RUN_OWN_PREFIX BASE_PREFIX OWN_PREFIX SETUP_EXE REGISTRAR_DLL CLSID
 #                           FILTER_CLSID HANDLER_CLSID IID LIBID APPID [BASE_PREFIX64 OWN_PREFIX64]
 set -u
@@ -18,6 +23,8 @@ own_prefix_run=$1 base_prefix=$2 prefix=$3 setup=$4 registrar=$5 clsid=$6 filter
 iid=$9 libid=${10} appid=${11}
 base_prefix64=${12:-} prefix64=${13:-}
 failures=0
+# Wine takes the command line's non-ASCII names (a Japanese /D=) in the locale's encoding.
+export LC_ALL=C.UTF-8
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 wine_run="$(dirname "$own_prefix_run")/wine-run"
 # The first command of a prefix copies it afresh from its base; the later ones run in the copy.
@@ -30,8 +37,12 @@ wine() {
     "$wine_run" "$prefix" "$@"
   fi
 }
-# The installer's uninstaller runs a copy of itself and returns; wait for every process.
-settle() { WINEPREFIX="$prefix" wineserver -w; }
+# The installer's uninstaller runs a copy of itself and returns: wait until every process of the
+# prefix has ended (the wineserver exits then), for at most 300 s.
+settle() {
+  WINEPREFIX="$prefix" timeout 300 wineserver -w ||
+    fail "$1: the prefix's processes had not ended after 300 s (wineserver -w exited $?)"
+}
 # run_setup STATUS WHAT PROGRAM ARGS...: runs the installer or uninstaller, waits for it and its
 # copies, and checks its exit status.
 run_setup() {
@@ -39,7 +50,7 @@ run_setup() {
   shift 2
   wine "$@" </dev/null
   status=$?
-  settle
+  settle "$what"
   [ "$status" -eq "$want" ] || fail "$what exited $status, expected $want"
 }
 
@@ -182,6 +193,92 @@ esac
 run_setup 0 "uninstall from the other folder" 'C:\Kelvra2\uninstall.exe' /S
 expect_installed no "after the uninstall from the other folder"
 [ -e "$other_dir" ] && fail "after the uninstall from the other folder: $other_dir is left: $(ls -A "$other_dir")"
+
+# --- What a run killed part-way leaves --------------------------------------------------------
+# Each state is made by hand from a working installation in the default folder. The installer
+# then finishes or undoes what it finds and installs: one working installation in the default
+# folder, nothing in the other one, no set-aside file, no run's record; the uninstaller then
+# leaves nothing. A state can also be uninstalled at once, which leaves nothing either.
+run_key='HKEY_LOCAL_MACHINE\Software\Kelvra\Setup'
+nested_dir="$prefix/drive_c/スレッド ログ"
+# record_run STAGE: the record that a run into C:\Kelvra2, from the default folder, writes first.
+record_run() {
+  printf 'REGEDIT4\r\n\r\n[%s]\r\n"Folder"="C:\\\\Kelvra2"\r\n"PreviousFolder"="C:\\\\Program Files\\\\Kelvra"\r\n"CreatedFolder"="C:\\\\Kelvra2"\r\n"Stage"="%s"\r\n' \
+    "$run_key" "$1" >"$prefix/drive_c/run.reg"
+  wine reg import 'C:\run.reg' >/dev/null 2>&1 </dev/null || fail "reg import of the run's record exited $?"
+  rm -f "$prefix/drive_c/run.reg"
+}
+# copy_to_other_folder [register]: the DLL copied to C:\Kelvra2, registered there when asked.
+copy_to_other_folder() {
+  mkdir -p "$other_dir"
+  cp "$install_dir/GoogleDesktopComponentKelvra.dll" "$other_dir/"
+  [ "${1:-}" != register ] || wine regsvr32 /s 'C:\Kelvra2\GoogleDesktopComponentKelvra.dll' </dev/null ||
+    fail "regsvr32 of the copy in C:\Kelvra2 exited $?"
+}
+# expect_nothing_left WHEN: no installation, registration, record or folder of one.
+expect_nothing_left() {
+  expect_installed no "$1"
+  has_key "$host_key" && fail "$1: the host's list still has $clsid"
+  has_key "$run_key" && fail "$1: the run's record is left"
+  [ -e "$other_dir" ] && fail "$1: $other_dir is left: $(ls -A "$other_dir")"
+  [ -e "$nested_dir" ] && fail "$1: $nested_dir is left: $(find "$nested_dir")"
+}
+# recover WHEN install|uninstall [ARGS...]: runs the installer (with ARGS) and the uninstaller,
+# or the uninstaller alone, on the state made, checking what each leaves.
+recover() {
+  local when=$1 then=$2
+  shift 2
+  if [ "$then" = install ]; then
+    run_setup 0 "$when: install" "$setup" /S "$@"
+    expect_installed yes "$when: after the install"
+    expect_registered_at "$when: after the install" 'C:\Program Files\Kelvra'
+    expect_no_leftovers "$when: after the install"
+    has_key "$run_key" && fail "$when: after the install: the run's record is left"
+    [ -e "$other_dir" ] && fail "$when: after the install: $other_dir is left: $(ls -A "$other_dir")"
+  fi
+  run_setup 0 "$when: uninstall" 'C:\Program Files\Kelvra\uninstall.exe' /S
+  expect_nothing_left "$when: after the uninstall"
+}
+
+# Killed right after the DLL was set aside: the host cannot load the component.
+run_setup 0 "install before the set-aside state" "$setup" /S
+mv "$install_dir/GoogleDesktopComponentKelvra.dll" "$install_dir/GoogleDesktopComponentKelvra.dll.previous"
+recover "the DLL set aside" install
+# An older installer killed while it removed the earlier folder of a move: the component is
+# registered in C:\Kelvra2, which no uninstall entry names, and the entry's folder lost its DLL.
+run_setup 0 "install before the moved registration" "$setup" /S
+copy_to_other_folder register
+rm "$install_dir/GoogleDesktopComponentKelvra.dll"
+recover "registered in a folder no entry names" install
+# A move into C:\Kelvra2 killed before its registration, and one killed while it removed the
+# earlier folder; the first once through the installer, once uninstalled at once.
+for then in install uninstall; do
+  run_setup 0 "install before the half-moved state" "$setup" /S
+  copy_to_other_folder
+  record_run install
+  recover "half-moved, killed before its registration" "$then"
+done
+run_setup 0 "install before the half-removed state" "$setup" /S
+copy_to_other_folder register
+rm "$install_dir/GoogleDesktopComponentKelvra.dll"
+record_run commit
+recover "half-moved, killed while the earlier folder was removed" install
+
+# Into a folder under a new one: uninstalled, and moved by an installation elsewhere, each takes
+# the folder it created above.
+# /D= takes the rest of the command line, unquoted: a folder with spaces is passed in words,
+# which Wine joins with spaces (one argument it would quote).
+nested_windows='C:\スレッド ログ\過去ログ 倉庫 (x86)'
+# shellcheck disable=SC2086
+run_setup 0 "install into a new nested folder" "$setup" /S /D=$nested_windows
+for file in GoogleDesktopComponentKelvra.dll uninstall.exe; do
+  [ -f "$nested_dir/過去ログ 倉庫 (x86)/$file" ] || fail "after the install into a new nested folder: no $file"
+done
+run_setup 0 "uninstall from the nested folder" "$nested_windows\uninstall.exe" /S
+expect_nothing_left "after the uninstall from the nested folder"
+# shellcheck disable=SC2086
+run_setup 0 "install into the nested folder again" "$setup" /S /D=$nested_windows
+recover "moved from the nested folder" install '/D=C:\Program' 'Files\Kelvra'
 
 # --- With the search filter, over another program's .dat handler -----------------------------
 wine reg add "$extension_key" /ve /d "$foreign_handler" /f >/dev/null </dev/null

@@ -44,7 +44,9 @@ done < <(files_without_title)
 expect "search 保存" "$(search 保存)" "crlf_thread.dat
 euc_jp_thread.dat
 kako/1175386530.dat.gz"
-expect "search 符号" "$(search 符号)" "shift_jis_thread.dat"
+# A log without an extension is typed by its content and read too.
+expect "search 符号" "$(search 符号)" "shift_jis_thread.dat
+thread_without_extension"
 # examples/' past log of two gzip members: a word of its second member.
 expect "search 夜店" "$(search 夜店)" "kako/1175000400.dat.gz"
 expect "search 落語" "$(search 落語)" "kako/1173938400.dat"
@@ -52,13 +54,10 @@ expect "search 織姫" "$(search 織姫)" "UPPER_CASE_EXTENSION.DAT"
 expect "search 陽炎" "$(search 陽炎)" "shitaraba_thread.dat"
 expect "search 機種" "$(search 機種)" "cp932_extensions_thread.dat"
 # A post's name and ID are text too; markup quoted in a post is text, 2ch's own is not.
-# The log without the extension is plain text to the desktops, read by the stock text extractor:
-# Frameworks 5's drops it for not being UTF-8, Frameworks 6's keeps what it can decode of it,
-# which holds the same ASCII words.
-ascii_hits=shift_jis_thread.dat
-[ "$BALOOSEARCH" = baloosearch6 ] && ascii_hits+=$'\nthread_without_extension'
-expect "search kel1vraa" "$(search kel1vraa)" "$ascii_hits"
-expect "search script" "$(search script)" "$ascii_hits"
+expect "search kel1vraa" "$(search kel1vraa)" "shift_jis_thread.dat
+thread_without_extension"
+expect "search script" "$(search script)" "shift_jis_thread.dat
+thread_without_extension"
 for word in "${refused_words[@]}"; do
   expect "search $word" "$(search "$word")" ""
 done

@@ -1,5 +1,5 @@
 // What the desktop integrations take from a file: the title and the posts' plain text of a
-// thread log, nothing of a refused file; and the word spacing that Baloo's plugin adds.
+// thread log, nothing of a refused file.
 #include "desktop_log.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "utf8_encode.h"
-#include "word_spacing.h"
 
 namespace kelvra::desktop {
 namespace {
@@ -67,24 +66,6 @@ TEST(desktop_log, a_refused_or_unreadable_file_gives_its_reason_and_nothing_else
     EXPECT_EQ(log.refusal, c.refusal) << c.name;
     EXPECT_TRUE(log.title.empty()) << c.name;
     EXPECT_TRUE(log.text.empty()) << c.name;
-  }
-}
-
-TEST(word_spacing, separates_the_words_of_japanese_runs_and_leaves_the_rest) {
-  const struct {
-    const char16_t* text;
-    const char16_t* spaced;
-  } cases[] = {
-      {u"道路の逃げ水も仲間らしい", u"道路 の 逃げ水 も 仲間 らしい"},
-      // Latin words and numbers beside Japanese ones are words of their own, as they are.
-      {u"EUC-JPの違い", u"EUC-JP の 違い"},
-      {u"ID:Kel1vraA 2007/03/15", u"ID:Kel1vraA 2007/03/15"},
-      // Spaces, line ends and punctuation already part words: nothing is added beside them.
-      {u"道路 の\n逃げ水。仲間", u"道路 の\n逃げ水。仲間"},
-      {u"", u""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(utf8(with_word_spaces(c.text)), utf8(c.spaced)) << utf8(c.text);
   }
 }
 

@@ -12,25 +12,34 @@
 #   TRACKER_FILES_SERVICE    the miner's D-Bus name, whose store the queries read
 #   TRACKER_SEARCH  "tracker3 search" or "localsearch search"
 #   TRACKER_SPARQL  "tracker3 sparql" or "tinysparql query" (both take --dbus-service and -q)
+#   BALOO_FRAMEWORKS  the KDE Frameworks of that Baloo: 5 cuts a typed query at Qt's word
+#                     boundaries, which give no word for kanji and hiragana; 6 makes it a term
+#                     (a prefix query from 3 bytes on)
+#   TRACKER_STOCK_MODULES_DIR TRACKER_STOCK_RULES_DIR  Tracker's own extract modules and rules
 if command -v baloosearch6 >/dev/null 2>&1; then
-  BALOO_FILE=/usr/lib/x86_64-linux-gnu/libexec/kf6/baloo_file
+  BALOO_FILE=/usr/lib/x86_64-linux-gnu/libexec/kf6/baloo_file BALOO_FRAMEWORKS=6
   BALOOCTL=balooctl6 BALOOSEARCH=baloosearch6 BALOOSHOW=balooshow6
 else
-  BALOO_FILE=/usr/lib/x86_64-linux-gnu/libexec/baloo_file
+  BALOO_FILE=/usr/lib/x86_64-linux-gnu/libexec/baloo_file BALOO_FRAMEWORKS=5
   BALOOCTL=balooctl BALOOSEARCH=baloosearch BALOOSHOW=balooshow
 fi
 if [ -x /usr/libexec/localsearch-3 ]; then
   TRACKER_MINER=/usr/libexec/localsearch-3 TRACKER_EXTRACT_SERVICE=
   TRACKER_SEARCH="localsearch search" TRACKER_SPARQL="tinysparql query"
+  TRACKER_STOCK_MODULES_DIR=/usr/lib/x86_64-linux-gnu/localsearch-3.0/extract-modules
+  TRACKER_STOCK_RULES_DIR=/usr/share/localsearch3/extract-rules
 else
   TRACKER_MINER=/usr/libexec/tracker-miner-fs-3 TRACKER_EXTRACT_SERVICE=org.freedesktop.Tracker3.Miner.Extract
   TRACKER_SEARCH="tracker3 search" TRACKER_SPARQL="tracker3 sparql"
+  TRACKER_STOCK_MODULES_DIR=/usr/lib/x86_64-linux-gnu/tracker-miners-3.0/extract-modules
+  TRACKER_STOCK_RULES_DIR=/usr/share/tracker3-miners/extract-rules
 fi
 TRACKER_FILES_SERVICE=org.freedesktop.Tracker3.Miner.Files
 
 # make_log_folder FOLDER: examples/' logs and refused files (Shift_JIS and EUC-JP, CR LF, a
 # subfolder, .DAT, a gzip-compressed log) and files of other kinds beside them: another
-# program's binary .dat, a .txt and a .c file holding "<>", and a log without an extension.
+# program's binary .dat, a .txt and a .c file holding "<>", and a log without an extension
+# (typed by its content, so a log too).
 make_log_folder() {
   local folder=$1 examples
   examples=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)
@@ -72,10 +81,11 @@ wait_until() {
   done
 }
 
-# How long an indexer may take to index the tests' folder: generous, so that a loaded 2-core
-# machine still finishes (an idle one takes seconds); a wait that ends here fails and says what
-# the indexer was doing.
-indexer_deadline=600
+# How long an indexer may take to index a test's folder: generous, so that a loaded 2-core
+# machine still finishes (an idle one takes seconds; Tracker 3.4 once took 473 s on two
+# overloaded cores); a wait that ends here fails and says what the indexer was doing. The tests'
+# CTest TIMEOUT lies above it (tests/integrations/CMakeLists.txt).
+indexer_deadline=1200
 
 # baloo_settings FOLDER PLUGIN_PATH: Baloo, in the private home, indexes FOLDER's contents with
 # the KDE plugins found under PLUGIN_PATH (as QT_PLUGIN_PATH).
@@ -113,8 +123,8 @@ baloo_wait() {
 }
 
 # tracker_settings FOLDER MODULE_DIR RULE_DIR: Tracker, in the private home, indexes FOLDER
-# recursively with the modules of MODULE_DIR and the thread-log rule of RULE_DIR (no stock rule
-# but what Tracker cannot do without). D-Bus starts Tracker's
+# recursively with the modules of MODULE_DIR and the rules of RULE_DIR (on 3.8 with the stock
+# folder rule, which it cannot do without; tracker_extractors gives folders with the stock ones). D-Bus starts Tracker's
 # services with the environment the session began with: call this before the session starts.
 tracker_settings() {
   local rules=$3
@@ -123,7 +133,8 @@ tracker_settings() {
     # one: the rules are RULE_DIR's thread-log rule and that one, in a folder of the home.
     rules=$HOME/extract-rules
     mkdir -p "$rules"
-    cp "$3/10-kelvra.rule" /usr/share/localsearch3/extract-rules/10-folder.rule "$rules/"
+    cp -L "$3"/*.rule "$rules/"
+    [ -e "$rules/10-folder.rule" ] || cp "$TRACKER_STOCK_RULES_DIR/10-folder.rule" "$rules/"
     # Its extractor runs sandboxed (Landlock): it may read the system's folders, the indexed
     # ones and those of LD_LIBRARY_PATH (for trees under development) only, and types each file
     # again itself; so the module's and the rules' folders and the home's MIME database are
@@ -158,7 +169,8 @@ tracker_start() {
     [ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
           --method org.freedesktop.DBus.NameHasOwner $TRACKER_FILES_SERVICE 2>/dev/null)" = "(true,)" ]
   }
-  wait_until "$indexer_deadline" owned && return
+  # At the normal priority from the start (the waits lift it again for what starts later).
+  wait_until "$indexer_deadline" owned && { tracker_normal_priority; return; }
   echo "FAIL: $TRACKER_MINER did not start: $(tail -n 3 "$1")" >&2
   return 1
 }
@@ -235,14 +247,15 @@ log_titles() {
     kako/1175000400.dat.gz 花火大会の思い出スレ \
     kako/1175386530.dat.gz 過去ログ倉庫の整理スレ \
     shift_jis_thread.dat 文字コードについて語るスレ \
-    shitaraba_thread.dat したらば陽炎スレ
+    shitaraba_thread.dat したらば陽炎スレ \
+    thread_without_extension 文字コードについて語るスレ
 }
 
 # The files of make_log_folder that give no title or text of ours: refused logs, another
-# program's .dat, a log without the extension.
+# program's .dat.
 files_without_title() {
   printf '%s\n' game_save.dat refused_ascii_thread.dat refused_no_line_feed.dat \
-    refused_no_title_separator.dat refused_utf8_thread.dat thread_without_extension
+    refused_no_title_separator.dat refused_utf8_thread.dat
 }
 
 # Words that only files without a title of ours hold: found in no index.
@@ -257,4 +270,14 @@ expect() {
 [$2]
 expected
 [$3]"
+}
+
+# tracker_extractors DIR MODULE_DIR RULE_DIR: folders in DIR that hold the stock extract modules
+# and rules beside ours, for tracker_settings; prints "MODULES RULES".
+tracker_extractors() {
+  local dir=$1
+  mkdir -p "$dir/modules" "$dir/rules"
+  ln -sf "$TRACKER_STOCK_MODULES_DIR"/* "$2"/* "$dir/modules/"
+  ln -sf "$TRACKER_STOCK_RULES_DIR"/* "$3"/* "$dir/rules/"
+  echo "$dir/modules $dir/rules"
 }

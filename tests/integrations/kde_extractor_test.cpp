@@ -32,7 +32,10 @@ struct extracted {
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-extracted extract(const QString& path) {
+// The file at path typed as Baloo types it and, with run_extractors, handed to the extractors of
+// that type. Without, only the type and whether ours is among them are found (the stock
+// extractors of video leak in libav, which the sanitizers would report).
+extracted extract(const QString& path, bool run_extractors = true) {
   static KFileMetaData::ExtractorCollection collection;
   const QMimeDatabase db;
   extracted out;
@@ -41,7 +44,7 @@ extracted extract(const QString& path) {
   KFileMetaData::SimpleExtractionResult result(path, mime);
   for (KFileMetaData::Extractor* extractor : collection.fetchExtractors(mime)) {
     out.ours = out.ours || extractor->mimetypes().contains(QStringLiteral("application/x-2ch-dat"));
-    extractor->extract(&result);
+    if (run_extractors) extractor->extract(&result);
   }
   // Frameworks 6 gives the properties as a multi-map only; 5 is asked for that form.
 #if KELVRA_KF_VERSION >= 6
@@ -115,8 +118,7 @@ TEST_F(kde_extractor,
   EXPECT_EQ(seen, 12);
 }
 
-TEST_F(kde_extractor,
-       files_of_other_kinds_keep_their_types_and_another_programs_dat_gives_nothing) {
+TEST_F(kde_extractor, other_programs_dat_files_keep_the_types_their_content_gives) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&](const char* name, const QByteArray& bytes) {
@@ -125,12 +127,30 @@ TEST_F(kde_extractor,
     file.write(bytes);
     return file.fileName();
   };
-  const extracted binary =
-      extract(write("game_save.dat", QByteArray("\x00\x01\x02\x03SAVE\xff\xfe<>\x00\x8e\x9f", 15)));
-  EXPECT_EQ(binary.mime, "application/x-2ch-dat");
-  EXPECT_TRUE(binary.ours);
-  EXPECT_FALSE(binary.has_title);
-  EXPECT_EQ(binary.text, "");
+  const QByteArray zeros(64, '\0');
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* mime;
+  } others[] = {
+      {"image.dat", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + zeros, "image/png"},
+      {"photo.dat", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + zeros, "image/jpeg"},
+      {"manual.dat", "%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\n", "application/pdf"},
+      {"AVSEQ01.DAT", QByteArray("\0\0\x01\xba\x44\0\x04\0\x04\x01", 10) + zeros, "video/mpeg"},
+      {"MUSIC01.DAT", QByteArray("RIFF\x24\0\0\0CDXAfmt ", 16) + zeros, "application/x-riff"},
+      {"places.dat", QByteArray("SQLite format 3\0", 16) + zeros, "application/vnd.sqlite3"},
+      {"archive.dat", QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + zeros, "application/gzip"},
+      {"NTUSER.DAT", QByteArray("regf\x01\0\0\0", 8) + zeros, "application/octet-stream"},
+      // Another program's text: the stock plain-text extractor reads it, as without our types.
+      {"settings.dat", "volume=3\nthe mirage level\n", "text/plain"},
+  };
+  for (const auto& other : others) {
+    const extracted got = extract(write(other.name, other.bytes), false);
+    EXPECT_EQ(got.mime, other.mime) << other.name;
+    EXPECT_FALSE(got.ours) << other.name;
+  }
+  EXPECT_NE(extract(dir.filePath(QStringLiteral("settings.dat"))).text.find("mirage"),
+            std::string::npos);
 
   const extracted notes = extract(write("notes.txt", "Meeting notes<>agenda\nthe mirage talk\n"));
   EXPECT_EQ(notes.mime, "text/plain");
@@ -143,8 +163,10 @@ TEST_F(kde_extractor,
 
   QFile log(QStringLiteral(KELVRA_EXAMPLES_DIR "/shift_jis_thread.dat"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  // A log without an extension is typed by its content, as plain text: not ours.
-  EXPECT_FALSE(extract(write("thread_without_extension", log.readAll())).ours);
+  // A log is typed by its content, whatever its name.
+  const extracted without_extension = extract(write("thread_without_extension", log.readAll()));
+  EXPECT_EQ(without_extension.mime, "application/x-2ch-dat");
+  EXPECT_EQ(without_extension.title, "文字コードについて語るスレ");
 
   // A gzip-compressed past log has a type of its own, which the plugin reads as the log inside;
   // damaged gzip data gives nothing.

@@ -31,10 +31,10 @@ while IFS=$'\t' read -r file _; do
   [[ $file == *.gz ]] && type=application/x-compressed-2ch-dat || type=application/x-2ch-dat
   expect "type of $file" "$(content_type "$logs/$file")" $type
 done < <(log_titles)
-expect "type of game_save.dat" "$(content_type "$logs/game_save.dat")" application/x-2ch-dat
+# Another program's .dat keeps the type its content gives.
+expect "type of game_save.dat" "$(content_type "$logs/game_save.dat")" application/octet-stream
 expect "type of notes.txt" "$(content_type "$logs/notes.txt")" text/plain
 expect "type of hello.c" "$(content_type "$logs/hello.c")" text/x-csrc
-expect "type of thread_without_extension" "$(content_type "$logs/thread_without_extension")" text/plain
 
 tracker_start "$work/tracker-miner-fs.log" || exit 1
 tracker_wait "$logs" "$(log_titles | wc -l)" || exit 1

@@ -2,8 +2,8 @@
 // every example log, on one object and on one object per thread; the first class-object
 // requests racing; LockServer and DllCanUnloadNow from many threads. No call fails, every
 // reference comes back, and the process's private memory stays level once warmed up. And
-// HandleFile from many threads on a log that a writer rewrites meanwhile: no event is sent
-// for a read that saw the file change.
+// HandleFile from many threads on a log that a writer rewrites, in turns with the writer: no
+// event is sent for a read that saw the file change, and every read of the file at rest is.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -157,6 +157,7 @@ template <class Body>
 void on_threads(int count, Body body) {
   start_gate start(count);
   std::vector<std::thread> workers;
+  workers.reserve(count);
   for (int t = 0; t < count; ++t) {
     workers.emplace_back([&, t] {
       CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -215,6 +216,8 @@ std::string bytes_of_content(std::wstring_view content) {
 bool one_moment_of_the_file(std::wstring_view content, ULONG native_size) {
   const std::string bytes = bytes_of_content(content);
   unsigned version = 0;
+  // The digits are the writer's own, eight of them: sscanf cannot overflow on them.
+  // NOLINTNEXTLINE(cert-err34-c)
   if (bytes.size() < line_length || std::sscanf(bytes.c_str() + 25, "<>v%08u", &version) != 1)
     return false;
   const std::string written = version_bytes(version);
@@ -228,6 +231,9 @@ bool one_moment_of_the_file(std::wstring_view content, ULONG native_size) {
 struct moment_tally {
   std::atomic<long> sent{0};
   std::atomic<long> spliced{0};
+  // While the file is at rest: the version it holds, and the events sent with all of it.
+  std::atomic<long> at_rest{-1};
+  std::atomic<long> whole{0};
 };
 
 class moment_checking_event final
@@ -247,6 +253,9 @@ class moment_checking_event final
   HRESULT STDMETHODCALLTYPE Send(long) noexcept override {
     ++tally_.sent;
     if (!one_moment_of_the_file(content_, native_size_)) ++tally_.spliced;
+    const long at_rest = tally_.at_rest.load();
+    if (at_rest >= 0 && bytes_of_content(content_) == version_bytes(static_cast<unsigned>(at_rest)))
+      ++tally_.whole;
     return S_OK;
   }
 
@@ -276,23 +285,16 @@ class moment_checking_factory final
   moment_tally& tally_;
 };
 
-// Rewrites the log at path in place, version after version, as an editor or a browser saving
-// a log does: cut to nothing, then written from the start in writes of 4 KiB. Until stop.
-void rewrite_until(const std::wstring& path, const std::atomic<bool>& stop,
-                   std::atomic<long>& rewrites) {
-  const unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  for (unsigned version = 1; !stop.load(); ++version) {
-    const std::string bytes = version_bytes(version);
-    SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
-    SetEndOfFile(file.get());
-    for (std::size_t at = 0; at < bytes.size(); at += write_size) {
-      DWORD written = 0;
-      const std::size_t size = bytes.size() - at < write_size ? bytes.size() - at : write_size;
-      WriteFile(file.get(), bytes.data() + at, static_cast<DWORD>(size), &written, nullptr);
-    }
-    ++rewrites;
+// Rewrites the log at path in place as version `version`, as an editor or a browser saving a log
+// does: cut to nothing, then written from the start in writes of 4 KiB.
+void rewrite(HANDLE file, unsigned version) {
+  const std::string bytes = version_bytes(version);
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  for (std::size_t at = 0; at < bytes.size(); at += write_size) {
+    DWORD written = 0;
+    const std::size_t size = bytes.size() - at < write_size ? bytes.size() - at : write_size;
+    WriteFile(file, bytes.data() + at, static_cast<DWORD>(size), &written, nullptr);
   }
 }
 
@@ -373,9 +375,15 @@ TEST_F(load, handle_file_on_one_object_and_on_one_object_per_thread) {
   EXPECT_EQ(dll_.can_unload_now(), S_OK);
 }
 
+// Writer and readers take turns, round after round. While the writer rewrites the log a few
+// times over, the readers call HandleFile on it again and again: whatever a read saw, what is
+// sent must be one moment of the file, never a splice of two versions. Then the writer rests,
+// and each reader's call on the file at rest must send the whole log. Nothing here depends on
+// how the threads happen to be scheduled.
 TEST_F(load, handle_file_sends_no_log_that_changed_while_it_was_read) {
   constexpr int readers = 8;
-  constexpr int calls_per_reader = 100;
+  constexpr int rounds = 20;
+  constexpr unsigned rewrites_per_round = 8;
   testing_support::temp_directory files;
   const std::wstring path = files.write(L"rewritten.dat", version_bytes(0));
   const unique_bstr path_text(SysAllocString(path.c_str()));
@@ -383,38 +391,55 @@ TEST_F(load, handle_file_sends_no_log_that_changed_while_it_was_read) {
   ASSERT_TRUE(object);
   moment_tally tally;
   const com_ptr<moment_checking_factory> factory = moment_checking_factory::create(tally);
+  const unique_file file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
 
-  std::atomic<bool> stop{false};
-  std::atomic<long> rewrites{0}, accepted{0}, changed{0}, unexpected{0};
-  std::thread writer(rewrite_until, std::cref(path), std::cref(stop), std::ref(rewrites));
-  on_threads(readers, [&](int) {
-    for (int i = 0; i < calls_per_reader; ++i) {
-      const HRESULT result = object->HandleFile(path_text.get(), factory.get());
-      if (result == S_OK) {
-        ++accepted;
-      } else if (result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
-        ++changed;
-        // Refused like a log held open without read sharing: no description to read.
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
-          info->Release();
+  std::atomic<long> racing_calls{0}, racing_sent{0}, unexpected{0}, at_rest_refused{0};
+  unsigned version = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // The writer's turn, with the readers racing it. Each reader calls at least once, and on
+    // until the writer is done.
+    std::atomic<bool> written{false};
+    on_threads(readers + 1, [&](int t) {
+      if (t == readers) {
+        for (unsigned i = 0; i < rewrites_per_round; ++i) rewrite(file.get(), ++version);
+        written = true;
+        return;
+      }
+      do {
+        ++racing_calls;
+        const HRESULT result = object->HandleFile(path_text.get(), factory.get());
+        if (result == S_OK) {
+          ++racing_sent;
+        } else if (result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
+          // Refused like a log held open without read sharing: no description to read.
+          IErrorInfo* info = nullptr;
+          if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+            info->Release();
+            ++unexpected;
+          }
+        } else if (result != E_FAIL) {
+          // E_FAIL: the writer had just cut the file to nothing, which is no log.
           ++unexpected;
         }
-      } else if (result != E_FAIL) {
-        // E_FAIL: the writer had just cut the file to nothing, which is no log.
-        ++unexpected;
-      }
-    }
-  });
-  stop = true;
-  writer.join();
+      } while (!written.load());
+    });
+    // The file at rest: every read of it sends it whole.
+    tally.at_rest = static_cast<long>(version);
+    on_threads(readers, [&](int) {
+      if (object->HandleFile(path_text.get(), factory.get()) != S_OK) ++at_rest_refused;
+    });
+    tally.at_rest = -1;
+  }
 
-  std::printf("%ld rewrites; %ld calls sent the log, %ld found it changing\n", rewrites.load(),
-              accepted.load(), changed.load());
-  EXPECT_GT(rewrites.load(), 0);
-  EXPECT_GT(accepted.load(), 0);
+  std::printf("%d rounds of %u rewrites; %ld calls raced the writer and %ld of them sent a log\n",
+              rounds, rewrites_per_round, racing_calls.load(), racing_sent.load());
   EXPECT_EQ(unexpected.load(), 0);
-  EXPECT_EQ(tally.sent.load(), accepted.load());
+  EXPECT_EQ(at_rest_refused.load(), 0) << "calls on the file at rest that sent nothing";
+  EXPECT_EQ(tally.whole.load(), long{rounds} * readers) << "calls on the file at rest";
+  EXPECT_EQ(tally.sent.load(), racing_sent.load() + long{rounds} * readers);
   EXPECT_EQ(tally.spliced.load(), 0) << "logs sent that the file never was";
   EXPECT_EQ(factory->references(), 1u);
 }

@@ -39,6 +39,7 @@ TEST(module, lock_and_unlock_return_the_new_count) {
 TEST(module, locks_from_many_threads_come_back_to_zero) {
   CGoogleDesktopComponentKelvraModule module;
   std::vector<std::thread> threads;
+  threads.reserve(thread_count);
   for (int t = 0; t < thread_count; ++t) {
     threads.emplace_back([&module, t] {
       // Half the threads take all their locks first, the other half interleave.
@@ -92,10 +93,12 @@ TEST(module, termination_callbacks_added_from_many_threads_each_run_once) {
   constexpr int per_thread = 200;
   termination_record record;
   std::vector<termination_call> calls;
+  calls.reserve(thread_count * per_thread);
   for (int i = 0; i < thread_count * per_thread; ++i) calls.push_back({&record, i});
   {
     CGoogleDesktopComponentKelvraModule module;
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < per_thread; ++i) {

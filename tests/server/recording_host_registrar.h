@@ -110,7 +110,8 @@ inline HRESULT recording_registrar::ObtainRegistration(BSTR name, IDispatch** ou
   calls.push_back(L"ObtainRegistration " + text(name));
   *out = nullptr;
   if (FAILED(answers_.obtain)) return answers_.obtain;
-  registration.attach(new recording_registration(this));
+  registration.attach(new (std::nothrow) recording_registration(this));
+  if (!registration) return E_OUTOFMEMORY;
   registration->AddRef();
   *out = registration.get();
   return answers_.obtain;
@@ -130,7 +131,7 @@ inline HRESULT CreateRecordingRegistrar(IHostRegistrar** out) noexcept {
   return S_OK;
 }
 
-inline com_ptr<recording_registrar> Prepare(registrar_answers answers) {
+inline com_ptr<recording_registrar> Prepare(const registrar_answers& answers) {
   creations = 0;
   next_creation = answers.create;
   next_registrar.attach(new recording_registrar(answers));

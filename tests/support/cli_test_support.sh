@@ -15,6 +15,17 @@ run() {
   [ "$got" -eq "$status" ] || fail "kelvra $* exited $got, expected $status"
 }
 
+# wait_until_stopped PID: waits (at most 60 s) until the process PID is stopped (SIGSTOP, as a
+# test's pause makes it); fails the test when it never is.
+wait_until_stopped() {
+  for _ in $(seq 600); do
+    [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = T ] && return 0
+    sleep 0.1
+  done
+  fail "process $1 did not pause"
+  return 1
+}
+
 expect_no_err() { [ ! -s "$dir/err" ] || fail "unexpected stderr [$(cat "$dir/err")]"; }
 
 # finish WHAT: the summary line and the exit status.

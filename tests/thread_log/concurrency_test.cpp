@@ -139,6 +139,7 @@ TEST(concurrency, many_threads_get_the_single_threaded_results) {
   std::atomic<int> disagreements{0};
   {
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int t = 0; t < thread_count; ++t) {
       threads.emplace_back([&, t] {
         std::vector<core_results>& mine = seen[t];

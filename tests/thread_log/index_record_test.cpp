@@ -23,7 +23,7 @@ constexpr result_code file_not_found = static_cast<result_code>(0x80070002);
 class fake_file final : public log_file {
  public:
   fake_file(result_code query, std::uint64_t size, byte_text bytes, file_read read = {})
-      : query_(query), size_(size), bytes_(std::move(bytes)), read_(std::move(read)) {}
+      : query_(query), size_(size), bytes_(std::move(bytes)), read_(read) {}
 
   result_code query_attributes(file_attributes& out) override {
     out.size = size_;
@@ -197,6 +197,14 @@ TEST(index_record, delivers_the_event_or_the_refusal) {
        {file_changed_while_read, nullptr},
        metadata,
        changing(valid_log.size(), valid_log.size(), 101)},
+      // The Windows file gives size 0 and time 0 when its handle cannot tell them after the read.
+      {"the file could not be told after the read",
+       s_ok,
+       valid_log.size(),
+       valid_log,
+       {file_changed_while_read, nullptr},
+       metadata,
+       changing(valid_log.size(), 0, 0)},
       {"the limit is checked before the change",
        s_ok,
        valid_log.size(),

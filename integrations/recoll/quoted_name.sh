@@ -1,0 +1,1 @@
+../../scripts/quoted_name.sh
