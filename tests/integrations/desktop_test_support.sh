@@ -277,7 +277,11 @@ expected
 tracker_extractors() {
   local dir=$1
   mkdir -p "$dir/modules" "$dir/rules"
-  ln -sf "$TRACKER_STOCK_MODULES_DIR"/* "$2"/* "$dir/modules/"
-  ln -sf "$TRACKER_STOCK_RULES_DIR"/* "$3"/* "$dir/rules/"
+  # Ours copied: Tracker 3.8's sandbox checks where a link leads, and reads the system's folders
+  # and those named for it, not the build tree's.
+  ln -sf "$TRACKER_STOCK_MODULES_DIR"/* "$dir/modules/"
+  ln -sf "$TRACKER_STOCK_RULES_DIR"/* "$dir/rules/"
+  cp -f "$2"/* "$dir/modules/"
+  cp -f "$3"/* "$dir/rules/"
   echo "$dir/modules $dir/rules"
 }
