@@ -149,7 +149,7 @@ results=$work/results
   done >>"$results"
   KELVRA_PHASE=tracker dbus-run-session -- "$0" "$@" >>"$results" || exit 1
   # The store once the miner has closed it.
-  du -sk "$XDG_CACHE_HOME" >"$work/tracker_store_size.txt"
+  du -sk "$XDG_CACHE_HOME/tracker3/files" >"$work/tracker_store_size.txt"  # 3.4's and 3.8's
   KELVRA_PHASE=tracker_change dbus-run-session -- "$0" "$@" >>"$results" || exit 1
 ) || fail "the Tracker run"
 
