@@ -124,16 +124,22 @@ baloo_wait() {
 
 # tracker_settings FOLDER MODULE_DIR RULE_DIR: Tracker, in the private home, indexes FOLDER
 # recursively with the modules of MODULE_DIR and the rules of RULE_DIR (on 3.8 with the stock
-# folder rule, which it cannot do without; tracker_extractors gives folders with the stock ones). D-Bus starts Tracker's
-# services with the environment the session began with: call this before the session starts.
+# folder rule, which it cannot do without; tracker_extractors gives folders with all the stock
+# ones). D-Bus starts Tracker's services with the environment the session began with: call this
+# before the session starts.
 tracker_settings() {
   local rules=$3
   if [ -z "$TRACKER_EXTRACT_SERVICE" ]; then
     # Tracker 3.8 extracts folders too, by the stock folder rule, and stalls on a folder without
-    # one: the rules are RULE_DIR's thread-log rule and that one, in a folder of the home.
+    # one: the rules are RULE_DIR's and that one, in a folder of the home. Of the system's own
+    # folder (the packages' test) only the thread-log rule, as of the build tree's.
     rules=$HOME/extract-rules
     mkdir -p "$rules"
-    cp -L "$3"/*.rule "$rules/"
+    if [ "$(realpath "$3")" = "$TRACKER_STOCK_RULES_DIR" ]; then
+      cp "$3/10-kelvra.rule" "$rules/"
+    else
+      cp -L "$3"/*.rule "$rules/"
+    fi
     [ -e "$rules/10-folder.rule" ] || cp "$TRACKER_STOCK_RULES_DIR/10-folder.rule" "$rules/"
     # Its extractor runs sandboxed (Landlock): it may read the system's folders, the indexed
     # ones and those of LD_LIBRARY_PATH (for trees under development) only, and types each file
