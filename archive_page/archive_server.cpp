@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "archive.h"
@@ -31,11 +32,17 @@ class bounded_task_queue final : public httplib::TaskQueue {
     for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { work(); });
   }
 
-  void enqueue(std::function<void()> job) override {
+  // cpp-httplib's enqueue returns nothing up to 0.14 (Debian 12's 0.11) and from 0.15 on (Debian
+  // 13's 0.18) whether it took the job; this one always takes it, waiting for room.
+  using enqueue_result =
+      decltype(std::declval<httplib::TaskQueue&>().enqueue(std::function<void()>()));
+
+  enqueue_result enqueue(std::function<void()> job) override {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return jobs_.size() < queued_connections || stopping_; });
     jobs_.push_back(std::move(job));
     ready_.notify_one();
+    return static_cast<enqueue_result>(true);
   }
 
   // Runs the jobs queued (each closes its connection), then ends the workers.

@@ -11,13 +11,18 @@
 // tracker-extract loads the module and calls tracker_extract_get_metadata for each file whose
 // type the rule (10-kelvra.rule) names. libtracker-extract, which the extractor process has
 // loaded, installs no header: the functions of it used here are declared below as it exports
-// them.
+// them. Built for Tracker 3.4 or 3.8 (see CMakeLists.txt): 3.8 names its store TinySPARQL, and
+// its extractor gives each file's content the name the miner chose, which the resource must take.
 #include <memory>
 #include <new>
 
 #include <gio/gio.h>
 #include <gmodule.h>
+#if __has_include(<tinysparql.h>)
+#include <tinysparql.h>
+#else
 #include <libtracker-sparql/tracker-sparql.h>
+#endif
 
 #include "desktop_log.h"
 #include "text_parts.h"
@@ -29,6 +34,9 @@ struct TrackerExtractInfo;
 GFile* tracker_extract_info_get_file(TrackerExtractInfo* info);
 const gchar* tracker_extract_info_get_mimetype(TrackerExtractInfo* info);
 void tracker_extract_info_set_resource(TrackerExtractInfo* info, TrackerResource* resource);
+#ifdef KELVRA_TRACKER_CONTENT_ID
+char* tracker_extract_info_get_content_id(TrackerExtractInfo* info, const char* suffix);
+#endif
 
 G_MODULE_EXPORT gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error);
 
@@ -43,6 +51,17 @@ struct g_object_deleter {
   void operator()(void* p) const noexcept { g_object_unref(p); }
 };
 
+// The name of the resource the module gives: the miner's for the file's content where the
+// extractor has one (g_free'd), else none (Tracker 3.4 names it itself).
+char* content_id(TrackerExtractInfo* info) {
+#ifdef KELVRA_TRACKER_CONTENT_ID
+  return tracker_extract_info_get_content_id(info, nullptr);
+#else
+  (void)info;
+  return nullptr;
+#endif
+}
+
 }  // namespace
 
 gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) {
@@ -56,8 +75,9 @@ gboolean tracker_extract_get_metadata(TrackerExtractInfo* info, GError** error) 
       g_debug("kelvra: %s: %s", path.get(), log.refusal.c_str());
       return TRUE;
     }
+    const std::unique_ptr<char, g_free_deleter> id(content_id(info));
     const std::unique_ptr<TrackerResource, g_object_deleter> resource(
-        tracker_resource_new(nullptr));
+        tracker_resource_new(id.get()));
     tracker_resource_add_uri(resource.get(), "rdf:type", "nfo:PlainTextDocument");
     if (!log.title.empty())
       tracker_resource_set_string(resource.get(), "nie:title", to_utf8(log.title).c_str());

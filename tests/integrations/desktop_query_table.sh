@@ -75,13 +75,8 @@ hits() { sed -n "s|^ *\(file://\)\{0,1\}$logs/||p" | LC_ALL=C sort -u | tr '\n' 
 # Inside an indexer's session: index the folder, run every query in every form of that indexer,
 # and write "FORM<TAB>QUERY<TAB>HITS" lines, then "size<TAB>INDEXER<TAB>KiB", to results.
 if [ "${KELVRA_PHASE:-}" = baloo ]; then
-  "$BALOO_FILE" >"$work/baloo_file.log" 2>&1 &
-  indexer=$!
-  trap 'kill $indexer 2>/dev/null; wait $indexer 2>/dev/null' EXIT
-  wait_until 600 baloo_indexed "$logs" || {
-    echo "FAIL: Baloo did not finish in 600 s: $($BALOOCTL status 2>&1 | tr '\n' ' ')" >&2
-    exit 1
-  }
+  baloo_start "$work/baloo_file.log"
+  baloo_wait "$logs" || exit 1
   for row in "${queries[@]}"; do
     query=${row%%|*}
     printf 'baloo typed\t%s\t%s\n' "$query" "$($BALOOSEARCH "$query" 2>/dev/null | hits)"
@@ -95,37 +90,27 @@ if [ "${KELVRA_PHASE:-}" = baloo ]; then
 fi
 # tracker_search WORD: the files Tracker finds by WORD, as hits gives them.
 tracker_search() { $TRACKER_SEARCH --disable-color --disable-snippets "$1" 2>/dev/null | hits; }
-tracker_idle() { [ "$(tracker_status Files)" = "('Idle',)" ] && [ "$(tracker_status Extract)" = "('Idle',)" ]; }
 if [[ ${KELVRA_PHASE:-} == tracker* ]]; then
-  "$TRACKER_MINER" -s 0 >>"$work/tracker-miner-fs.log" 2>&1 &
-  indexer=$!
-  trap 'kill $indexer 2>/dev/null; wait $indexer 2>/dev/null' EXIT
-  wait_until 60 tracker_started || { echo "FAIL: $TRACKER_MINER did not start" >&2; exit 1; }
+  tracker_start "$work/tracker-miner-fs-$KELVRA_PHASE.log" || exit 1
 fi
 if [ "${KELVRA_PHASE:-}" = tracker_change ]; then
   # The long log cut to its first half with a new last post, as when a log is replaced by an
   # older copy: the text parts past the half must go with the old text.
-  wait_until 300 tracker_idle || { echo "FAIL: Tracker did not settle in 300 s" >&2; exit 1; }
+  settled() { tracker_normal_priority; tracker_idle; }
+  wait_until "$indexer_deadline" settled || { echo "FAIL: Tracker did not settle in $indexer_deadline s" >&2; exit 1; }
   { head -n 3450 "$logs/long_thread.dat"
     printf '名無しさん<>sage<>2007/05/02(水) 00:00:00 ID:HalfLast<> 半分で終わるログの柚子 <>\n' | iconv -f UTF-8 -t CP932
   } >"$work/half.dat"
   cp "$work/half.dat" "$logs/long_thread.dat"
-  changed() { [ "$(tracker_search 柚子)" = long_thread.dat ] && tracker_idle; }
-  wait_until 300 changed || { echo "FAIL: Tracker did not index the changed log in 300 s" >&2; exit 1; }
+  changed() { tracker_normal_priority; [ "$(tracker_search 柚子)" = long_thread.dat ] && tracker_idle; }
+  wait_until "$indexer_deadline" changed || { echo "FAIL: Tracker did not index the changed log in $indexer_deadline s" >&2; exit 1; }
   for query in 柚子 檸檬 zephyrquartz; do
     printf 'changed\t%s\t%s\n' "$query" "$(tracker_search "$query")"
   done
   exit 0
 fi
 if [ "${KELVRA_PHASE:-}" = tracker ]; then
-  titled() {
-    tracker_sparql "SELECT ?url WHERE { ?c nie:isStoredAs ?url ; nie:title ?t . FILTER (STRSTARTS(STR(?url), 'file://$logs/')) }" | wc -l
-  }
-  indexed() { [ "$(titled)" -ge "$(($(log_titles | wc -l) + 1))" ] && tracker_idle; }
-  wait_until 600 indexed || {
-    echo "FAIL: Tracker did not finish in 600 s (miner $(tracker_status Files), extractor $(tracker_status Extract))" >&2
-    exit 1
-  }
+  tracker_wait "$logs" "$(($(log_titles | wc -l) + 1))" || exit 1
   for row in "${queries[@]}"; do
     query=${row%%|*}
     printf 'tracker\t%s\t%s\n' "$query" "$(tracker_search "$query")"
@@ -147,15 +132,14 @@ results=$work/results
 : >"$results"
 (
   private_home "$work/baloo" "$mime_xml" >/dev/null || exit 1
-  export QT_PLUGIN_PATH=$plugin_path QT_QPA_PLATFORM=offscreen
-  baloo_settings "$logs"
+  baloo_settings "$logs" "$plugin_path"
   KELVRA_PHASE=baloo exec dbus-run-session -- "$0" "$@" >>"$results"
 ) || fail "the Baloo run"
 (
   private_home "$work/tracker" "$mime_xml" >/dev/null || exit 1
   # D-Bus starts the extractor with the environment the session began with.
-  tracker_extractors "$work/tracker" "$module_dir" "$rule_dir"
-  tracker_settings "$logs"
+  # shellcheck disable=SC2046 # two folders
+  tracker_settings "$logs" $(tracker_extractors "$work/tracker" "$module_dir" "$rule_dir")
   # The types GLib and xdg-mime's generic path give other programs' files.
   for file in image.dat:image/png places.dat:application/vnd.sqlite3 manual.dat:application/pdf \
     settings.dat:text/plain long_thread.dat:application/x-2ch-dat; do
@@ -165,7 +149,7 @@ results=$work/results
   done >>"$results"
   KELVRA_PHASE=tracker dbus-run-session -- "$0" "$@" >>"$results" || exit 1
   # The store once the miner has closed it.
-  du -sk "$XDG_CACHE_HOME/$TRACKER_STORE" >"$work/tracker_store_size.txt"
+  du -sk "$XDG_CACHE_HOME/tracker3/files" >"$work/tracker_store_size.txt"  # 3.4's and 3.8's
   KELVRA_PHASE=tracker_change dbus-run-session -- "$0" "$@" >>"$results" || exit 1
 ) || fail "the Tracker run"
 

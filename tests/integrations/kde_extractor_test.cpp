@@ -46,7 +46,12 @@ extracted extract(const QString& path, bool run_extractors = true) {
     out.ours = out.ours || extractor->mimetypes().contains(QStringLiteral("application/x-2ch-dat"));
     if (run_extractors) extractor->extract(&result);
   }
+  // Frameworks 6 gives the properties as a multi-map only; 5 is asked for that form.
+#if KELVRA_KF_VERSION >= 6
+  const auto properties = result.properties();
+#else
   const auto properties = result.properties(KFileMetaData::PropertiesMapType::MultiMap);
+#endif
   const auto title = properties.constFind(KFileMetaData::Property::Title);
   out.has_title = title != properties.cend();
   if (out.has_title) out.title = utf8(title.value().toString());
