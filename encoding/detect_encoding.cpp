@@ -8,6 +8,7 @@
 
 #include "byte_classes.h"
 #include "euc_scorer.h"
+#include "find_byte.h"
 #include "sjis_scorer.h"
 #include "utf8_scorer.h"
 
@@ -33,9 +34,7 @@ struct sample_view {
   // The offset of the first byte b at or after from; size when there is none.
   std::size_t find(std::uint8_t b, std::size_t from = 0) const noexcept {
     if (from >= size) return size;
-    const void* hit = std::memchr(bytes + from, b, size - from);
-    return hit == nullptr ? size
-                          : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes);
+    return from + find_byte(bytes + from, size - from, b);
   }
 
   bool contains(std::uint8_t b) const noexcept { return find(b) != size; }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "find_unit.h"
+
 namespace kelvra {
 
 namespace {
@@ -105,7 +107,7 @@ log_format format_of(utf16_view text) noexcept {
 
 bool post_reader::next(post& p) noexcept {
   while (!rest_.empty()) {
-    const std::size_t end = rest_.find(u'\n');
+    const std::size_t end = find_unit(rest_, u'\n');
     utf16_view line = rest_.substr(0, end);
     rest_.remove_prefix(end == utf16_view::npos ? rest_.size() : end + 1);
     ++line_number_;
