@@ -1,5 +1,6 @@
 #include "bstr_text_memory.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,42 +12,37 @@ namespace {
 // The most units a BSTR can hold.
 constexpr std::size_t largest_bstr = 0x7FFFFFFE;
 
-// A BSTR of units units that nothing has written yet. Reallocating with no source leaves the
-// string uninitialized, where some platforms' SysAllocStringLen(nullptr, n) zeroes the whole
-// room first, touching memory the text may never need.
-unique_bstr unwritten_bstr(std::size_t units) {
-  if (units > largest_bstr) throw std::bad_alloc();
-  unique_bstr text(SysAllocStringLen(nullptr, 0));
-  if (!text) throw std::bad_alloc();
-  BSTR grown = text.release();
-  const bool made = SysReAllocStringLen(&grown, nullptr, static_cast<UINT>(units)) != FALSE;
-  // On failure the old string is still there.
-  text.reset(grown);
-  if (!made) throw std::bad_alloc();
-  return text;
-}
-
 }  // namespace
 
+bstr_text_memory::~bstr_text_memory() {
+  unit_buffer_pool::component().give_back(std::move(buffer_));
+}
+
 char16_t* bstr_text_memory::make_room(std::size_t kept, std::size_t units) {
-  if (!text_ || SysStringLen(text_.get()) < units) {
-    unique_bstr grown = unwritten_bstr(units);
-    if (kept > 0) std::memcpy(grown.get(), text_.get(), kept * sizeof(char16_t));
-    text_ = std::move(grown);
+  if (units > largest_bstr) throw std::bad_alloc();
+  // The prefix before the text and a U+0000 after it.
+  const std::size_t needed = prefix_units + units + 1;
+  length_set_ = false;
+  if (buffer_.size < needed) {
+    unit_buffer grown = unit_buffer_pool::component().take(needed);
+    if (kept > 0) std::memcpy(grown.units.get() + prefix_units, text(), kept * sizeof(char16_t));
+    std::swap(buffer_, grown);
+    unit_buffer_pool::component().give_back(std::move(grown));
   }
-  return reinterpret_cast<char16_t*>(text_.get());
+  return text();
 }
 
 const char16_t* bstr_text_memory::set_length(std::size_t units) {
-  if (!text_) return nullptr;
-  if (SysStringLen(text_.get()) != units) {
-    // A shorter string from the string's own first units (usually without moving it).
-    BSTR cut = text_.release();
-    const bool made = SysReAllocStringLen(&cut, cut, static_cast<UINT>(units)) != FALSE;
-    text_.reset(cut);
-    if (!made) throw std::bad_alloc();
-  }
-  return reinterpret_cast<const char16_t*>(text_.get());
+  if (!buffer_.units) return nullptr;
+  const auto bytes = static_cast<std::uint32_t>(units * sizeof(char16_t));
+  std::memcpy(buffer_.units.get(), &bytes, sizeof bytes);
+  text()[units] = u'\0';
+  length_set_ = true;
+  return text();
+}
+
+BSTR bstr_text_memory::get() const noexcept {
+  return length_set_ ? reinterpret_cast<BSTR>(text()) : nullptr;
 }
 
 }  // namespace kelvra

@@ -26,22 +26,30 @@ result_code event_sink::add_property(std::u16string_view name, const property_va
       variant->ulVal = value.size;
       break;
   }
-  return add_variant(name, variant);
+  return add_variant(name, *variant.get());
 }
 
 result_code event_sink::add_content(std::u16string_view name, utf16_view content) {
+  // The content is all the memory holds, so its BSTR is the content; it stays the memory's.
+  if (text_.get() != nullptr) {
+    VARIANT variant;
+    VariantInit(&variant);
+    variant.vt = VT_BSTR;
+    variant.bstrVal = text_.get();
+    return add_variant(name, variant);
+  }
+  // A log whose text was never decoded (no room was made for it) is empty.
   unique_variant variant;
   variant->vt = VT_BSTR;
-  // The content is all the memory holds, so its BSTR is the content. A log whose text was never
-  // decoded (no room was made for it) is empty.
-  variant->bstrVal = text_.get() != nullptr ? text_.release() : make_bstr(content).release();
-  return add_variant(name, variant);
+  variant->bstrVal = make_bstr(content).release();
+  return add_variant(name, *variant.get());
 }
 
-result_code event_sink::add_variant(std::u16string_view name, unique_variant& value) {
-  // The host takes its own copies: the name and the value are freed when this returns.
+result_code event_sink::add_variant(std::u16string_view name, const VARIANT& value) {
+  // The host takes its own copies: the name and the value are freed, or reused, when this
+  // returns.
   const unique_bstr name_text = make_bstr(name);
-  return event_.AddProperty(name_text.get(), *value.get());
+  return event_.AddProperty(name_text.get(), value);
 }
 
 result_code event_sink::send() { return event_.Send(1); }

@@ -22,12 +22,12 @@ class event_sink final : public property_sink {
   result_code send() override;
 
   text_memory* content_memory() noexcept override { return &text_; }
-  // Sends the BSTR of the memory as it is, and frees it after AddProperty.
+  // Sends the BSTR of the memory as it is; the memory keeps it.
   result_code add_content(std::u16string_view name, utf16_view content) override;
 
  private:
   // One AddProperty call: value as the property name.
-  result_code add_variant(std::u16string_view name, unique_variant& value);
+  result_code add_variant(std::u16string_view name, const VARIANT& value);
 
   IGoogleDesktopEvent& event_;
   BSTR path_;

@@ -1,10 +1,14 @@
-// bstr_text_memory: the room it makes keeps what was written when it grows, and the BSTR it
-// ends with holds exactly the text's units.
+// bstr_text_memory: the room it makes keeps what was written when it grows, the BSTR it ends
+// with holds exactly the text's units and reads as one (its length, a copy of it), and the
+// memory of one log is the next one's.
 #include "bstr_text_memory.h"
 
 #include <gtest/gtest.h>
+#include <oleauto.h>
 
 #include <string>
+
+#include "unique_handle.h"
 
 namespace kelvra {
 namespace {
@@ -40,10 +44,34 @@ TEST(bstr_text_memory, keeps_what_was_written_as_it_grows_and_ends_as_the_text) 
     EXPECT_EQ(text, reinterpret_cast<const char16_t*>(memory.get()));
     EXPECT_EQ(units_of(memory.get()), expected);
     EXPECT_EQ(memory.get()[c.length], L'\0');
-    const unique_bstr taken(memory.release());
-    EXPECT_EQ(memory.get(), nullptr);
-    EXPECT_EQ(units_of(taken.get()), expected);
+    EXPECT_EQ(SysStringByteLen(memory.get()), c.length * sizeof(char16_t));
+    // What a host that keeps the value does with it.
+    VARIANT given;
+    VariantInit(&given);
+    given.vt = VT_BSTR;
+    given.bstrVal = memory.get();
+    unique_variant copy;
+    ASSERT_EQ(VariantCopy(copy.get(), &given), S_OK);
+    EXPECT_EQ(units_of(copy->bstrVal), expected);
   }
+}
+
+TEST(bstr_text_memory, decodes_the_next_log_into_the_memory_of_the_last) {
+  const char16_t* first = nullptr;
+  {
+    bstr_text_memory memory;
+    first = memory.make_room(0, 40'000);
+    memory.set_length(10);
+  }
+  bstr_text_memory next;
+  EXPECT_EQ(next.make_room(0, 30'000), first);
+  // A log longer than any memory kept gets memory of its own, and keeps what was written.
+  char16_t* room = next.make_room(0, 30'000);
+  room[0] = u'a';
+  room = next.make_room(1, 5'000'000);
+  EXPECT_EQ(room[0], u'a');
+  next.set_length(1);
+  EXPECT_EQ(units_of(next.get()), u"a");
 }
 
 TEST(bstr_text_memory, without_room_has_no_text) {

@@ -54,7 +54,7 @@ TEST(event_sink, hands_the_content_memory_over_without_a_copy) {
   EXPECT_EQ(event->given[0].text, std::wstring(decoded.begin(), decoded.end()));
   EXPECT_EQ(static_cast<const void*>(event->given[0].bstr), static_cast<const void*>(content))
       << "the content is the memory's own BSTR";
-  EXPECT_EQ(memory->set_length(0), nullptr) << "the memory gave its BSTR away";
+  EXPECT_EQ(memory->set_length(decoded.size()), content) << "the memory keeps its BSTR";
 }
 
 }  // namespace
