@@ -15,27 +15,21 @@ constexpr std::size_t largest_bstr = 0x7FFFFFFE;
 }  // namespace
 
 bstr_text_memory::~bstr_text_memory() {
-  unit_buffer_pool::component().give_back(std::move(buffer_));
+  unit_buffer_pool::of_module().give_back(std::move(buffer_));
 }
 
 char16_t* bstr_text_memory::make_room(std::size_t kept, std::size_t units) {
   if (units > largest_bstr) throw std::bad_alloc();
   // The prefix before the text and a U+0000 after it.
-  const std::size_t needed = prefix_units + units + 1;
   length_set_ = false;
-  if (buffer_.size < needed) {
-    unit_buffer grown = unit_buffer_pool::component().take(needed);
-    if (kept > 0) std::memcpy(grown.units.get() + prefix_units, text(), kept * sizeof(char16_t));
-    std::swap(buffer_, grown);
-    unit_buffer_pool::component().give_back(std::move(grown));
-  }
+  unit_buffer_pool::of_module().make_room(buffer_, prefix_units, kept, prefix_units + units + 1);
   return text();
 }
 
 const char16_t* bstr_text_memory::set_length(std::size_t units) {
   if (!buffer_.units) return nullptr;
   const auto bytes = static_cast<std::uint32_t>(units * sizeof(char16_t));
-  std::memcpy(buffer_.units.get(), &bytes, sizeof bytes);
+  std::memcpy(reinterpret_cast<char*>(text()) - sizeof bytes, &bytes, sizeof bytes);
   text()[units] = u'\0';
   length_set_ = true;
   return text();

@@ -2,7 +2,7 @@
 // A thread log's text decoded straight into memory laid out as a BSTR, the one that becomes
 // "content" (its length in bytes before its first unit, a U+0000 after its last): the text
 // reaches the host without being copied, and the room made for it ahead is never written by
-// anyone but the decoder. The memory is a buffer of the component's unit_buffer_pool, given back
+// anyone but the decoder. The memory is a buffer of the module's unit_buffer_pool, given back
 // when this is destroyed, so that the next log is decoded into memory already in use. The BSTR
 // stays this memory's: it is handed to the host as an [in] value, which the host copies if it
 // keeps it, and it is never freed with SysFreeString.
@@ -30,8 +30,10 @@ class bstr_text_memory final : public text_memory {
   BSTR get() const noexcept;
 
  private:
-  // Units of the buffer before the text: the length prefix.
-  static constexpr std::size_t prefix_units = 2;
+  // Units of the buffer before the text: the length prefix in its last four bytes. As long as a
+  // pointer, so that the text is aligned as the platform's own BSTRs are (to 4 bytes on 32-bit
+  // Windows, to 8 on 64-bit).
+  static constexpr std::size_t prefix_units = sizeof(void*) / sizeof(char16_t);
 
   char16_t* text() const noexcept { return buffer_.units.get() + prefix_units; }
 

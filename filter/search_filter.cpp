@@ -11,6 +11,8 @@
 #include "hresult.h"
 #include "index_record.h"
 #include "interface_map.h"
+#include "log_decoder.h"
+#include "pooled_text_memory.h"
 #include "thread_log.h"
 
 namespace kelvra {
@@ -122,9 +124,15 @@ HRESULT CKelvraSearchFilter::read_chunks(ULONG attribute_count, const FULLPROPSP
   }
   if (source_too_large_) return FILTER_E_UNKNOWNFORMAT;
   const byte_text& bytes = source_bytes_;
-  const thread_log log = read_thread_log(bytes);
+  // The text is decoded into memory kept from one log to the next, and is needed only until
+  // the chunks are made: they hold texts of their own.
+  pooled_text_memory memory;
+  log_decoder decoder(memory, bytes.size());
+  decoder.add(bytes);
+  const log_layout log = decoder.finish();
   if (log.refusal != thread_log_refusal::none) return FILTER_E_UNKNOWNFORMAT;
-  for_each_log_chunk(log, [&](log_chunk&& chunk) {
+  const utf16_view text(decoder.text_start(), decoder.text_length());
+  for_each_log_chunk(log, text, [&](log_chunk&& chunk) {
     if (is_requested(chunk.kind, attribute_count, attributes)) chunks_.push_back(std::move(chunk));
   });
   return S_OK;

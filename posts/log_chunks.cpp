@@ -33,9 +33,15 @@ utf16_text post_text(const post& p) {
 }
 
 void for_each_log_chunk(const thread_log& log, const std::function<void(log_chunk&&)>& take) {
-  utf16_text title = display_title(thread_title_field(log.content(), log.title()));
+  for_each_log_chunk(log, log.text, take);
+}
+
+void for_each_log_chunk(const log_layout& layout, utf16_view text,
+                        const std::function<void(log_chunk&&)>& take) {
+  const utf16_view content = layout.content(text);
+  utf16_text title = display_title(thread_title_field(content, layout.title(text)));
   if (!title.empty()) take({log_chunk_kind::title, std::move(title)});
-  post_reader posts(log.content());
+  post_reader posts(content);
   for (post p; posts.next(p);) {
     utf16_text text = post_text(p);
     if (!text.empty()) take({log_chunk_kind::post, std::move(text)});

@@ -36,5 +36,8 @@ std::vector<log_chunk> log_chunks(const thread_log& log);
 // which joins them holds one post's text at a time, not all of them twice. Throws
 // std::bad_alloc, and what take throws.
 void for_each_log_chunk(const thread_log& log, const std::function<void(log_chunk&&)>& take);
+// The same for a log whose text is held elsewhere: layout as lay_out_text found it in text.
+void for_each_log_chunk(const log_layout& layout, utf16_view text,
+                        const std::function<void(log_chunk&&)>& take);
 
 }  // namespace kelvra

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <oleauto.h>
 
+#include <cstdint>
 #include <string>
 
 #include "unique_handle.h"
@@ -45,6 +46,7 @@ TEST(bstr_text_memory, keeps_what_was_written_as_it_grows_and_ends_as_the_text) 
     EXPECT_EQ(units_of(memory.get()), expected);
     EXPECT_EQ(memory.get()[c.length], L'\0');
     EXPECT_EQ(SysStringByteLen(memory.get()), c.length * sizeof(char16_t));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.get()) % sizeof(void*), 0u);
     // What a host that keeps the value does with it.
     VARIANT given;
     VariantInit(&given);

@@ -1,8 +1,9 @@
 #pragma once
-// Buffers of UTF-16 units kept from one HandleFile call to the next, so that a log's text is
-// decoded into memory already in use. Under Wine a new block of 128 KiB or more is a mapping of
-// its own, whose every page faults when first written and is given back when the block is
-// freed: a 64 KiB log's text (a BSTR of 128 KiB) cost about 32 us of a 188 us call that way.
+// Buffers of UTF-16 units kept from one log to the next (HandleFile's calls, the search filter's
+// objects), so that a log's text is decoded into memory already in use. Under Wine a new block
+// of 128 KiB or more is a mapping of its own, whose every page faults when first written and is
+// given back when the block is freed: a 64 KiB log's text (a BSTR of 128 KiB) cost about 32 us
+// of a 188 us HandleFile call that way.
 // Thread-safe; what it keeps is bounded (max_kept buffers of at most max_kept_units units).
 #include <windows.h>
 
@@ -36,8 +37,12 @@ class unit_buffer_pool {
   // of buffer and its smallest. What it does not keep is left in buffer, for the caller to free.
   void give_back(unit_buffer&& buffer) noexcept;
 
-  // The component's pool.
-  static unit_buffer_pool& component() noexcept;
+  // Makes buffer at least units units long, keeping the kept units at offset; a buffer it grows
+  // from is given back. Throws std::bad_alloc only.
+  void make_room(unit_buffer& buffer, std::size_t offset, std::size_t kept, std::size_t units);
+
+  // The pool of the module (the component's DLL, the filter's).
+  static unit_buffer_pool& of_module() noexcept;
 
  private:
   CRITICAL_SECTION lock_;

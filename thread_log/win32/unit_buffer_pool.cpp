@@ -1,6 +1,7 @@
 #include "unit_buffer_pool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "critical_section_guard.h"
@@ -53,7 +54,18 @@ void unit_buffer_pool::give_back(unit_buffer&& buffer) noexcept {
   if (smallest != kept_.end() && smallest->size < buffer.size) std::swap(*smallest, buffer);
 }
 
-unit_buffer_pool& unit_buffer_pool::component() noexcept {
+void unit_buffer_pool::make_room(unit_buffer& buffer, std::size_t offset, std::size_t kept,
+                                 std::size_t units) {
+  if (buffer.size >= units) return;
+  unit_buffer grown = take(units);
+  if (kept > 0) {
+    std::memcpy(grown.units.get() + offset, buffer.units.get() + offset, kept * sizeof(char16_t));
+  }
+  std::swap(buffer, grown);
+  give_back(std::move(grown));
+}
+
+unit_buffer_pool& unit_buffer_pool::of_module() noexcept {
   static unit_buffer_pool pool;
   return pool;
 }
