@@ -446,6 +446,10 @@ bool event_steps(IDispatch& host, BSTR path, std::size_t units) {
   }
   const com_ptr<IGoogleDesktopEvent> event = made.query<IGoogleDesktopEvent>();
   if (!event) return false;
+  // The content in memory kept from call to call, as HandleFile's is; the rest freed.
+  static bstr_text_memory content;
+  content.make_room(0, units);
+  content.set_length(units);
   const auto add = [&](const wchar_t* name, VARTYPE type, BSTR text) {
     const unique_bstr name_text(SysAllocString(name));
     VARIANT value;
@@ -455,13 +459,13 @@ bool event_steps(IDispatch& host, BSTR path, std::size_t units) {
     if (type == VT_DATE) value.date = 39156.25;
     if (type == VT_UI4) value.ulVal = static_cast<ULONG>(units);
     event->AddProperty(name_text.get(), value);
-    VariantClear(&value);
+    if (text != content.get()) VariantClear(&value);
   };
   add(L"uri", VT_BSTR, SysAllocStringLen(path, SysStringLen(path)));
   add(L"last_modified_time", VT_DATE, nullptr);
   add(L"format", VT_BSTR, SysAllocString(L"text/plain"));
   add(L"native_size", VT_UI4, nullptr);
-  add(L"content", VT_BSTR, SysAllocStringLen(nullptr, static_cast<UINT>(units)));
+  add(L"content", VT_BSTR, content.get());
   add(L"title", VT_BSTR, SysAllocString(L"Debian について語るスレ Part1"));
   return SUCCEEDED(event->Send(1));
 }

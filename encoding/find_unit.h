@@ -19,6 +19,11 @@ namespace kelvra {
 inline std::size_t find_unit(utf16_view text, char16_t unit) noexcept {
   std::size_t at = 0;
 #if defined(__SSE2__)
+  // The first two units one by one: a line of one character ends there, and the vector search
+  // would cost more than it saves.
+  for (const std::size_t head = text.size() < 2 ? text.size() : 2; at < head; ++at) {
+    if (text[at] == unit) return at;
+  }
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
   for (; at + 8 <= text.size(); at += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
@@ -29,8 +34,10 @@ inline std::size_t find_unit(utf16_view text, char16_t unit) noexcept {
     }
   }
 #endif
-  const std::size_t rest = text.substr(at).find(unit);
-  return rest == utf16_view::npos ? rest : at + rest;
+  for (; at < text.size(); ++at) {
+    if (text[at] == unit) return at;
+  }
+  return utf16_view::npos;
 }
 
 }  // namespace kelvra
