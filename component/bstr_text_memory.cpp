@@ -20,8 +20,8 @@ bstr_text_memory::~bstr_text_memory() {
 
 char16_t* bstr_text_memory::make_room(std::size_t kept, std::size_t units) {
   if (units > largest_bstr) throw std::bad_alloc();
-  // The prefix before the text and a U+0000 after it.
   length_set_ = false;
+  // The prefix before the text and a U+0000 after it.
   unit_buffer_pool::of_module().make_room(buffer_, prefix_units, kept, prefix_units + units + 1);
   return text();
 }

@@ -25,8 +25,8 @@ class bstr_text_memory final : public text_memory {
   char16_t* make_room(std::size_t kept, std::size_t units) override;
   const char16_t* set_length(std::size_t units) override;
 
-  // The text as a BSTR once its length is set; null when no room was ever made. It holds until
-  // this memory is destroyed or makes room again.
+  // The text as a BSTR once its length is set; null before that, and again once room is made.
+  // It holds until this memory is destroyed or makes room again.
   BSTR get() const noexcept;
 
  private:
